@@ -1,0 +1,29 @@
+#pragma once
+// One tracked dial-up connection. The monitor owns the entries of its table;
+// a copy handed out is owned by whoever receives it.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/datetime.h"
+
+namespace tollwick {
+
+using ConnectionHandle = uint32_t;
+
+struct ActiveConnection {
+    ConnectionHandle hConnection = 0;
+    int seenThisPoll = 0;     // seen by the current poll; never copied
+    int alreadyConnected = 0; // connected when first seen: start time is a best guess
+    float callCost = 0.0f;    // estimated cost so far (main window's heartbeat)
+    float periodCost = 0.0f;  // estimated limit-period cost including this call
+    std::string deviceType;
+    std::string deviceName;
+    std::string entryName;
+    std::string phoneNumber;
+    int ended = 1;            // 1: pending or finished, 0: active and being timed
+    DateTime startTime;
+    TimeSpan periodHours;     // estimated limit-period hours including this call
+};
+
+} // namespace tollwick

@@ -1,0 +1,65 @@
+#pragma once
+// The hierarchical key/value store that holds all of Tollwick's settings and
+// running totals, below HKEY_CURRENT_USER\Software\Brackwater\Tollwick.
+//
+// Two ways to address a key:
+//  - a section: a backslash path below the application key ("" is the
+//    application key itself, a trailing backslash names the same key);
+//  - a full path below HKEY_CURRENT_USER ("Software\Brackwater\Tollwick\...").
+// Key and value names compare without regard to case and keep the case they
+// were created with; enumeration is in creation order. Reading or writing
+// through a section creates every missing key of its path (not in read-only
+// mode). Every change is written through to the backing file at once; a write
+// that fails is ignored, as is every other store failure.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tollwick {
+
+inline constexpr std::string_view kAppKeyPath = "Software\\Brackwater\\Tollwick\\";
+
+class ConfigStore {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    virtual ~ConfigStore() = default;
+
+    // A store kept in a file in the registry export format; loads it now.
+    // A missing file is an empty store. ReadOnly: reads create no keys and
+    // nothing is ever written.
+    static std::unique_ptr<ConfigStore> openFile(const std::string& path,
+                                                 Mode mode = Mode::ReadWrite);
+    // A store that lives in memory only.
+    static std::unique_ptr<ConfigStore> inMemory();
+    // $XDG_CONFIG_HOME/Brackwater/Tollwick.reg, $XDG_CONFIG_HOME defaulting to ~/.config.
+    static std::string defaultPath();
+
+    // Profile access by section and name. An empty name is the key's unnamed value.
+    virtual int32_t readInt(std::string_view section, std::string_view name,
+                            int32_t defaultValue) = 0;
+    virtual std::string readString(std::string_view section, std::string_view name,
+                                   std::string_view defaultValue) = 0;
+    virtual void writeInt(std::string_view section, std::string_view name, int32_t value) = 0;
+    virtual void writeString(std::string_view section, std::string_view name,
+                             std::string_view text) = 0;
+    // The "string with no text" write: removes the value.
+    virtual void deleteValue(std::string_view section, std::string_view name) = 0;
+
+    // Access by full path below HKEY_CURRENT_USER.
+    // (name, string data) of every string value of the key, in the store's order;
+    // empty when the key does not exist.
+    virtual std::vector<std::pair<std::string, std::string>> enumerateValues(
+        std::string_view fullPath) = 0;
+    virtual std::vector<std::string> enumerateSubkeys(std::string_view fullPath) = 0;
+    virtual void deleteValues(std::string_view fullPath, const std::vector<std::string>& names) = 0;
+    virtual bool keyExists(std::string_view fullPath) = 0;
+    // Deletes the subkey of the parent with everything below it.
+    virtual void deleteKeyTree(std::string_view parentFullPath, std::string_view subkeyName) = 0;
+};
+
+} // namespace tollwick

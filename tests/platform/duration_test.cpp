@@ -1,0 +1,74 @@
+#include "platform/duration.h"
+
+#include <ctime>
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+
+namespace tollwick {
+namespace {
+
+TEST(FormatDuration, Table) {
+    struct Case { long long seconds; const char* text; };
+    const Case cases[] = {
+        {0, "  0:00:00"},
+        {100 * 3600 + 5 * 60 + 7, "100:05:07"},
+        {59, "  0:00:59"},
+        {60, "  0:01:00"},
+        {3599, "  0:59:59"},
+        {3600, "  1:00:00"},
+        {24 * 3600, " 24:00:00"},
+        {1000 * 3600 + 1, "1000:00:01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDuration(TimeSpan::fromSeconds(c.seconds)), c.text) << c.seconds;
+}
+
+TEST(FormatDuration, RoundsToTheNearestSecond) {
+    EXPECT_EQ(FormatDuration(TimeSpan{(7.0 - 0.3) / 86400}), "  0:00:06");
+    EXPECT_EQ(FormatDuration(TimeSpan{(7.0 - 1e-7) / 86400}), "  0:00:07");
+    // A span computed by subtraction lands a hair off whole seconds.
+    const DateTime a = DateTime::fromFields(2006, 3, 4, 18, 30, 5);
+    const DateTime b = DateTime::fromFields(2006, 3, 5, 19, 31, 6);
+    EXPECT_EQ(FormatDuration(b - a), " 25:01:01");
+}
+
+TEST(GetPeriodNumbers, FollowsTheClock) {
+    struct Case { int y, m, d; int month, week; };
+    const Case cases[] = {
+        {2017, 1, 1, 1, 0},    // Sunday 1 January
+        {2017, 1, 2, 1, 1},    // Monday after it
+        {2018, 12, 31, 12, 53},
+        {2006, 3, 4, 3, 9},
+    };
+    for (const Case& c : cases) {
+        ManualClock clock(DateTime::fromFields(c.y, c.m, c.d, 23, 59, 59));
+        ScopedClock scoped(clock);
+        const PeriodNumbers p = GetPeriodNumbers();
+        EXPECT_EQ(p.month, c.month);
+        EXPECT_EQ(p.week, c.week);
+    }
+}
+
+TEST(GetPeriodNumbers, AgreesWithStrftimeForEveryDayOfSomeYears) {
+    for (int year : {1999, 2000, 2016, 2023, 2024}) {
+        for (DateTime t = DateTime::fromFields(year, 1, 1, 12);
+             t.fields()->year == year; t = t + TimeSpan::fromSeconds(86400)) {
+            const auto f = *t.fields();
+            std::tm tm{};
+            tm.tm_year = f.year - 1900;
+            tm.tm_mon = f.month - 1;
+            tm.tm_mday = f.day;
+            tm.tm_hour = 12;
+            tm.tm_isdst = -1;
+            std::mktime(&tm);
+            char week[8];
+            std::strftime(week, sizeof week, "%W", &tm);
+            ASSERT_EQ(PeriodNumbersOf(t).week, std::atoi(week)) << IsoDateTimeText(t);
+            ASSERT_EQ(PeriodNumbersOf(t).month, f.month);
+        }
+    }
+}
+
+} // namespace
+} // namespace tollwick
