@@ -1,0 +1,125 @@
+#pragma once
+// The Connection Status dialog (dialog 131): one active dial-up connection at a
+// time with its device, line, number, call type, start, running duration, the
+// rate band in force, the estimated cost and, under a limit, the estimated
+// limit-period total. Next and Previous walk the monitor's cursor; Escape and
+// the close box step back instead of closing. Run modally from the main
+// window; while open it is registered with the application so that the
+// heartbeat refreshes it and the disconnection handler tells it about ends.
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+#include "monitor/active_connection.h"
+
+class QLabel;
+class QGroupBox;
+
+namespace tollwick {
+
+// objectNames of the controls, by role.
+namespace status_controls {
+inline constexpr const char* kOk = "okButton";
+inline constexpr const char* kPrevious = "previousButton";
+inline constexpr const char* kNext = "nextButton";
+inline constexpr const char* kDeviceName = "deviceName";
+inline constexpr const char* kDeviceType = "deviceType";
+inline constexpr const char* kPhoneLine = "phoneLine";
+inline constexpr const char* kPhoneNumber = "phoneNumber";
+inline constexpr const char* kCallType = "callType";
+inline constexpr const char* kStartTime = "startTime";
+inline constexpr const char* kDuration = "duration";
+inline constexpr const char* kCostingPeriod = "costingPeriod";
+inline constexpr const char* kLimitNote = "limitNote";
+inline constexpr const char* kEstimatedCost = "estimatedCost";
+inline constexpr const char* kPeriodTotalLabel = "periodTotalLabel";
+inline constexpr const char* kPeriodTotal = "periodTotal";
+inline constexpr const char* kLimitLabel = "limitLabel";
+inline constexpr const char* kLimitValue = "limitValue";
+inline constexpr const char* kBestTimeNote = "bestTimeNote";
+} // namespace status_controls
+
+class CColourButton;
+class CConnectionMonitor;
+class ConfigStore;
+class RateSchedule;
+
+class CConnectionStatusDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Which { Current = 1, Previous = 2, Next = 3 };
+    // Result of a dialog that found no connection to show when it opened.
+    static constexpr int kNoConnectionResult = 3;
+
+    CConnectionStatusDlg(CConnectionMonitor& monitor, ConfigStore& store,
+                         QWidget* parent = nullptr);
+    ~CConnectionStatusDlg() override;
+
+    // Shows the current, previous or next active connection; 1 when one is
+    // shown, 0 when none was found (nothing changes then).
+    int ShowConnection(Which which);
+    // Next and Previous are enabled only with more than one active connection.
+    void UpdateNavigationButtons();
+    // True while opening, stepping or showing one of its own messages: the
+    // heartbeat then skips RefreshStatus.
+    bool IsBusy() const { return busy_; }
+    // Once a second: duration, estimated cost, band in force, limit total.
+    void RefreshStatus();
+    // The application's disconnection handler hands over the ended copy.
+    void ConnectionEnded(const ActiveConnection& ended);
+
+    // The dialog's own copy of the connection it shows.
+    const ActiveConnection& shownConnection() const { return shown_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Texts;
+
+    void OnInitDialog();
+    void OnNext();
+    void OnPrevious();
+    void ShowLimitControls(int limitType, int band);
+    void UpdateData();
+    void BuildControls();
+    void Register(bool open);
+
+    CConnectionMonitor& monitor_;
+    ConfigStore& store_;
+    std::unique_ptr<RateSchedule> schedule_;
+    std::unique_ptr<Texts> texts_;
+    ActiveConnection shown_;
+    std::string callTypeKey_; // empty for an unregistered entry
+    bool busy_ = true;
+    bool initialised_ = false;
+    bool registered_ = false;
+
+    CColourButton* okButton_ = nullptr;
+    CColourButton* previousButton_ = nullptr;
+    CColourButton* nextButton_ = nullptr;
+    QGroupBox* summaryBox_ = nullptr;
+    QLabel* iconLabel_ = nullptr;
+    QLabel* deviceName_ = nullptr;
+    QLabel* deviceType_ = nullptr;
+    QLabel* phoneLine_ = nullptr;
+    QLabel* phoneNumber_ = nullptr;
+    QLabel* callType_ = nullptr;
+    QLabel* startTime_ = nullptr;
+    QLabel* duration_ = nullptr;
+    QLabel* costingPeriod_ = nullptr;
+    QLabel* limitNote_ = nullptr;
+    QLabel* estimatedCost_ = nullptr;
+    QLabel* periodTotalLabel_ = nullptr;
+    QLabel* periodTotal_ = nullptr;
+    QLabel* limitLabel_ = nullptr;
+    QLabel* limitValue_ = nullptr;
+    QLabel* bestTimeNote_ = nullptr;
+};
+
+} // namespace tollwick
