@@ -1,0 +1,26 @@
+#pragma once
+// Logging one finished call: price it on the phone line current when it
+// ended, append its record to the call log, and only then add it to the limit
+// total of its call type, so a call that could not be written counts nowhere
+// and can be retried as it was.
+
+#include <string>
+
+#include "calllog/finished_call.h"
+#include "calllog/finished_call_queue.h"
+#include "store/config_store.h"
+
+namespace tollwick {
+
+// Fixes the call's end time (Clock::current()) and the current phone line.
+void StampFinishedCall(ConfigStore& store, FinishedCall& call);
+
+// Prices and appends the record of a stamped call and, once it is written,
+// stores the limit total. Writes the "WriteArchiveEntry" trace line to standard
+// error. False when the record could not be written; nothing is changed then.
+bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const FinishedCall& call);
+
+// A queue that stamps and logs its calls to the log at logPath.
+FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath);
+
+} // namespace tollwick

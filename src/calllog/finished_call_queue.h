@@ -1,0 +1,53 @@
+#pragma once
+// First-in first-out queue of finished calls waiting to be logged. The
+// application pushes owned connection copies and drains the queue from its own
+// event loop. A call that cannot be logged stays at the head and is retried on
+// later drains, so calls are logged in order and each exactly once.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "calllog/finished_call.h"
+
+namespace tollwick {
+
+// Told to the user the first time in a run that a call could not be logged.
+inline constexpr std::string_view kCallNotLoggedText =
+    "A finished call could not be written to the call log.  Tollwick keeps it "
+    "and will try again.";
+
+class FinishedCallQueue {
+public:
+    // Fixes the end time and phone line of a call on its first attempt.
+    using StampFunction = std::function<void(FinishedCall&)>;
+    // Logs one stamped call; false when it could not be written.
+    using LogFunction = std::function<bool(FinishedCall&)>;
+
+    FinishedCallQueue(StampFunction stamp, LogFunction log);
+
+    void push(ActiveConnection copy);
+
+    struct DrainResult {
+        size_t logged = 0;    // calls logged by this drain
+        size_t waiting = 0;   // calls still queued after it
+        std::string message;  // kCallNotLoggedText the first time a call fails in this run
+    };
+    // Logs queued calls in order until one fails. A drain started while
+    // another is running does nothing.
+    DrainResult drain();
+
+    size_t size() const { return calls_.size(); }
+    bool empty() const { return calls_.empty(); }
+
+private:
+    StampFunction stamp_;
+    LogFunction log_;
+    std::deque<FinishedCall> calls_;
+    bool draining_ = false;
+    bool failureReported_ = false;
+};
+
+} // namespace tollwick
