@@ -1,0 +1,78 @@
+#pragma once
+// The dial-up connections of the system, seen the way the connection monitor
+// expects them: enumeration into a caller-sized buffer, a state per handle, the
+// phonebook data of an entry and hang-up. Results are error codes (0 = fine).
+// Backends: pppd processes (Linux default) and the tollwick-sim state directory.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tollwick {
+
+using RemoteHandle = uint32_t;
+
+namespace remote_error {
+constexpr uint32_t kSuccess = 0;
+constexpr uint32_t kInvalidHandle = 6;        // the connection has been released
+constexpr uint32_t kBufferTooSmall = 603;     // count holds the number of records needed
+constexpr uint32_t kCannotFindEntry = 623;    // no phonebook entry of that name
+constexpr uint32_t kCannotEnumerate = 668;    // the backend cannot list its connections
+} // namespace remote_error
+
+// Connection states: below kDeviceConnected the call is still dialling.
+namespace remote_state {
+constexpr int32_t kOpenPort = 0;
+constexpr int32_t kPortOpened = 1;
+constexpr int32_t kConnectDevice = 2;
+constexpr int32_t kDeviceConnected = 3;
+constexpr int32_t kConnected = 0x2000;
+constexpr int32_t kDisconnected = 0x2001;
+} // namespace remote_state
+
+// Longest texts an enumeration record carries; backends cut longer ones.
+constexpr std::size_t kMaxEntryName = 256;
+constexpr std::size_t kMaxDeviceType = 16;
+constexpr std::size_t kMaxDeviceName = 128;
+
+struct RemoteConnectionInfo {
+    RemoteHandle handle = 0;
+    std::string entryName;
+    std::string deviceType;
+    std::string deviceName;
+};
+
+struct RemoteConnectionStatus {
+    int32_t state = remote_state::kOpenPort;
+    uint32_t error = 0;       // the line's own error, e.g. why a dial failed
+    std::string deviceType;
+    std::string deviceName;
+};
+
+// Bit 0 of the options word: dial with the country and area codes.
+constexpr uint32_t kUseCountryAndAreaCodes = 0x1;
+
+struct PhonebookEntry {
+    std::string areaCode;
+    std::string localPhoneNumber;
+    uint32_t options = 0;
+};
+
+class RemoteAccess {
+public:
+    virtual ~RemoteAccess() = default;
+
+    // Writes up to buffer.size() records and sets count to the number written.
+    // When the buffer is too small: kBufferTooSmall, count = records needed and
+    // the buffer's content unspecified.
+    virtual uint32_t EnumConnections(std::span<RemoteConnectionInfo> buffer, std::size_t& count) = 0;
+    // kInvalidHandle once the connection has been released.
+    virtual uint32_t GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) = 0;
+    // The phonebook data of an entry; kCannotFindEntry when there is none.
+    virtual uint32_t GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) = 0;
+    // Asks for the connection to be ended; it ends when the backend reports it.
+    virtual uint32_t HangUp(RemoteHandle handle) = 0;
+};
+
+} // namespace tollwick
