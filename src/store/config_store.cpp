@@ -1,0 +1,191 @@
+#include "store/config_store.h"
+
+#include <iostream>
+#include <sys/stat.h>
+
+#include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "store/key_tree.h"
+#include "store/reg_file.h"
+
+namespace tollwick {
+namespace {
+
+class TreeStore final : public ConfigStore {
+public:
+    // An empty path keeps the store in memory only.
+    TreeStore(std::string path, Mode mode) : path_(std::move(path)), mode_(mode) {}
+
+    void load() {
+        std::string bytes;
+        if (path_.empty()) {
+            // in memory only
+        } else if (!ReadWholeFile(path_, bytes)) {
+            struct stat st {};
+            if (stat(path_.c_str(), &st) == 0) {
+                // There but unreadable: never replace what cannot be read.
+                std::cerr << path_ << ": cannot be read; settings changes will not be saved\n";
+                persist_ = false;
+            }
+        } else {
+            const auto warnings = ParseRegFile(bytes, root_);
+            for (const auto& w : warnings)
+                std::cerr << path_ << ':' << w.line << ": line skipped: " << w.message << '\n';
+            if (!warnings.empty()) damagedOriginal_ = std::move(bytes);
+        }
+        if (mode_ == Mode::ReadWrite && !resolve(kAppKeyPath, {}, false)) {
+            resolve(kAppKeyPath, {}, true);
+            save();
+        }
+    }
+
+    int32_t readInt(std::string_view section, std::string_view name, int32_t defaultValue) override {
+        const KeyNode* key = sectionKey(section);
+        const StoredValue* value = key ? key->findValue(name) : nullptr;
+        return value && value->type == kTypeDword ? value->number : defaultValue;
+    }
+
+    std::string readString(std::string_view section, std::string_view name,
+                           std::string_view defaultValue) override {
+        const KeyNode* key = sectionKey(section);
+        const StoredValue* value = key ? key->findValue(name) : nullptr;
+        return value && value->isString() ? value->text : std::string(defaultValue);
+    }
+
+    void writeInt(std::string_view section, std::string_view name, int32_t value) override {
+        StoredValue v;
+        v.name = name;
+        v.type = kTypeDword;
+        v.number = value;
+        write(section, std::move(v));
+    }
+
+    void writeString(std::string_view section, std::string_view name, std::string_view text) override {
+        StoredValue v;
+        v.name = name;
+        v.type = kTypeString;
+        v.text = text.substr(0, text.find('\0')); // a zero-terminated string
+        write(section, std::move(v));
+    }
+
+    void deleteValue(std::string_view section, std::string_view name) override {
+        if (mode_ == Mode::ReadOnly) return;
+        bool created = false;
+        KeyNode* key = resolveSection(section, true, &created);
+        const bool removed = key && key->removeValue(name);
+        if (created || removed) save();
+    }
+
+    std::vector<std::pair<std::string, std::string>> enumerateValues(std::string_view fullPath) override {
+        std::vector<std::pair<std::string, std::string>> result;
+        if (const KeyNode* key = resolve(fullPath, {}, false))
+            for (const auto& v : key->values())
+                if (v.isString()) result.emplace_back(v.name, v.text);
+        return result;
+    }
+
+    std::vector<std::string> enumerateSubkeys(std::string_view fullPath) override {
+        std::vector<std::string> result;
+        if (const KeyNode* key = resolve(fullPath, {}, false))
+            for (const auto& sub : key->subkeys()) result.push_back(sub->name());
+        return result;
+    }
+
+    void deleteValues(std::string_view fullPath, const std::vector<std::string>& names) override {
+        if (mode_ == Mode::ReadOnly) return;
+        KeyNode* key = resolve(fullPath, {}, false);
+        if (!key) return;
+        bool changed = false;
+        for (const auto& name : names) changed = key->removeValue(name) || changed;
+        if (changed) save();
+    }
+
+    bool keyExists(std::string_view fullPath) override { return resolve(fullPath, {}, false) != nullptr; }
+
+    void deleteKeyTree(std::string_view parentFullPath, std::string_view subkeyName) override {
+        if (mode_ == Mode::ReadOnly) return;
+        const auto parts = SplitKeyPath(subkeyName);
+        if (parts.empty()) return; // names the parent itself
+        KeyNode* holder = resolve(parentFullPath, {}, false);
+        for (size_t i = 0; i + 1 < parts.size() && holder; ++i) holder = holder->findSubkey(parts[i]);
+        if (holder && holder->removeSubkey(parts.back())) save();
+    }
+
+private:
+    // The key at base\extra below HKEY_CURRENT_USER; created when asked to.
+    KeyNode* resolve(std::string_view base, std::string_view extra, bool create, bool* created = nullptr) {
+        auto parts = SplitKeyPath(base);
+        const auto more = SplitKeyPath(extra);
+        parts.insert(parts.end(), more.begin(), more.end());
+        if (parts.size() > kMaxKeyDepth) return nullptr;
+        KeyNode* node = &root_;
+        for (const auto part : parts) {
+            if (!create) {
+                node = node->findSubkey(part);
+                if (!node) return nullptr;
+                continue;
+            }
+            bool made = false;
+            node = &node->subkey(part, made);
+            if (made && created) *created = true;
+        }
+        return node;
+    }
+
+    KeyNode* resolveSection(std::string_view section, bool create, bool* created) {
+        return resolve(kAppKeyPath, section, create, created);
+    }
+
+    // Reads create the section path, except in read-only mode.
+    const KeyNode* sectionKey(std::string_view section) {
+        if (mode_ == Mode::ReadOnly) return resolveSection(section, false, nullptr);
+        bool created = false;
+        const KeyNode* key = resolveSection(section, true, &created);
+        if (created) save();
+        return key;
+    }
+
+    void write(std::string_view section, StoredValue value) {
+        if (mode_ == Mode::ReadOnly) return;
+        KeyNode* key = resolveSection(section, true, nullptr);
+        if (!key) return;
+        key->setValue(std::move(value));
+        save();
+    }
+
+    void save() {
+        if (path_.empty() || mode_ == Mode::ReadOnly || !persist_) return;
+        if (!EnsureDirectory(DirectoryOf(path_))) return;
+        if (!damagedOriginal_.empty()) {
+            // Lines that could not be read are kept beside the store before it is replaced.
+            if (!WriteFileAtomically(path_ + ".bak", damagedOriginal_, 0600)) return;
+            std::cerr << path_ << ": the file as found is kept in " << path_ << ".bak\n";
+            damagedOriginal_.clear();
+        }
+        WriteFileAtomically(path_, FormatRegFile(root_), 0600); // a failed write is ignored
+    }
+
+    KeyNode root_{""};
+    std::string path_;
+    Mode mode_;
+    bool persist_ = true;
+    std::string damagedOriginal_;
+};
+
+} // namespace
+
+std::unique_ptr<ConfigStore> ConfigStore::openFile(const std::string& path, Mode mode) {
+    auto store = std::make_unique<TreeStore>(path, mode);
+    store->load();
+    return store;
+}
+
+std::unique_ptr<ConfigStore> ConfigStore::inMemory() {
+    auto store = std::make_unique<TreeStore>(std::string(), Mode::ReadWrite);
+    store->load();
+    return store;
+}
+
+std::string ConfigStore::defaultPath() { return ConfigHome() + "/Brackwater/Tollwick.reg"; }
+
+} // namespace tollwick

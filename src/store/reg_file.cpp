@@ -1,0 +1,368 @@
+#include "store/reg_file.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "store/config_store.h"
+#include "store/text_encoding.h"
+
+namespace tollwick {
+namespace {
+
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kHive = "HKEY_CURRENT_USER";
+constexpr std::string_view kHiveShort = "HKCU";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && NamesEqual(s.substr(0, prefix.size()), prefix);
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<uint32_t> parseHexNumber(std::string_view s) {
+    if (s.empty() || s.size() > 8) return std::nullopt;
+    uint32_t v = 0;
+    for (const char c : s) {
+        const int d = hexDigit(c);
+        if (d < 0) return std::nullopt;
+        v = (v << 4) | static_cast<uint32_t>(d);
+    }
+    return v;
+}
+
+std::string cutAtNul(std::string s) {
+    if (const auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
+    return s;
+}
+
+// A quoted text at the start of s with \\ and \" escapes; s is left after the
+// closing quote. Other backslashes stand for themselves.
+std::optional<std::string> parseQuoted(std::string_view& s) {
+    if (s.empty() || s.front() != '"') return std::nullopt;
+    std::string out;
+    size_t i = 1;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"') {
+            s.remove_prefix(i + 1);
+            return out;
+        }
+        if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+            out += s[i + 1];
+            i += 2;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parseHexBytes(std::string_view body) {
+    std::string bytes;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t comma = body.find(',', start);
+        const bool last = comma == std::string_view::npos;
+        if (last) comma = body.size();
+        const std::string_view token = trim(body.substr(start, comma - start));
+        if (token.empty()) {
+            if (!last) return std::nullopt; // empty between commas
+        } else {
+            if (token.size() > 2) return std::nullopt;
+            const auto v = parseHexNumber(token);
+            if (!v) return std::nullopt;
+            bytes += static_cast<char>(*v);
+        }
+        start = comma + 1;
+    }
+    return bytes;
+}
+
+class Parser {
+public:
+    Parser(KeyNode& root, bool utf16) : root_(root), utf16_(utf16) {}
+
+    void run(const std::vector<std::string_view>& lines) {
+        bool firstContent = true;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int lineNo = static_cast<int>(i) + 1;
+            const std::string_view line = trim(lines[i]);
+            if (line.empty()) continue;
+            if (line == kHeader4 || line == kHeader5) {
+                firstContent = false;
+                continue;
+            }
+            if (firstContent) {
+                firstContent = false;
+                warn(lineNo, "no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header");
+            }
+            if (line.front() == ';') continue;
+            if (line.front() == '[') {
+                keyLine(lineNo, line);
+            } else if (line.front() == '"' || line.front() == '@') {
+                valueLine(lineNo, line, lines, i);
+            } else {
+                warn(lineNo, "neither a key nor a value");
+            }
+        }
+    }
+
+    std::vector<RegFileWarning> warnings;
+
+private:
+    void warn(int line, std::string message) { warnings.push_back({line, std::move(message)}); }
+
+    void keyLine(int lineNo, std::string_view line) {
+        current_ = nullptr;
+        ignoring_ = true;
+        if (line.back() != ']') return warn(lineNo, "key line without a closing bracket");
+        std::string_view inner = trim(line.substr(1, line.size() - 2));
+        const bool remove = !inner.empty() && inner.front() == '-';
+        if (remove) inner.remove_prefix(1);
+        const auto parts = SplitKeyPath(inner);
+        if (parts.empty()) return warn(lineNo, "key line without a key name");
+        if (!NamesEqual(parts[0], kHive) && !NamesEqual(parts[0], kHiveShort)) return;
+        const auto app = SplitKeyPath(kAppKeyPath);
+        if (parts.size() < app.size() + 1) return;
+        for (size_t k = 0; k < app.size(); ++k)
+            if (!NamesEqual(parts[k + 1], app[k])) return;
+        if (parts.size() - 1 > kMaxKeyDepth) return warn(lineNo, "key nested too deeply");
+
+        KeyNode* node = &root_;
+        if (remove) {
+            for (size_t k = 1; k + 1 < parts.size() && node; ++k) node = node->findSubkey(parts[k]);
+            if (node) node->removeSubkey(parts.back());
+            return;
+        }
+        for (size_t k = 1; k < parts.size(); ++k) {
+            bool created = false;
+            node = &node->subkey(parts[k], created);
+        }
+        current_ = node;
+        ignoring_ = false;
+    }
+
+    void valueLine(int lineNo, std::string_view line, const std::vector<std::string_view>& lines,
+                   size_t& index) {
+        std::string name;
+        std::string_view rest = line;
+        if (rest.front() == '@') {
+            rest.remove_prefix(1);
+        } else {
+            auto quoted = parseQuoted(rest);
+            if (!quoted) return warn(lineNo, "value name without a closing quote");
+            name = std::move(*quoted);
+        }
+        rest = trimLeft(rest);
+        if (rest.empty() || rest.front() != '=') return warn(lineNo, "value without '='");
+        rest = trimLeft(rest.substr(1));
+
+        // Hex data may go on over following lines, each but the last ending in a backslash.
+        std::string continued;
+        if (startsWithNoCase(rest, "hex") && !rest.empty() && rest.back() == '\\') {
+            continued = std::string(rest);
+            while (!continued.empty() && continued.back() == '\\' && index + 1 < lines.size()) {
+                continued.pop_back();
+                continued += trim(lines[++index]);
+            }
+            if (!continued.empty() && continued.back() == '\\') continued.pop_back();
+            rest = continued;
+        }
+
+        StoredValue value;
+        value.name = cutAtNul(std::move(name));
+        bool remove = false;
+        if (rest == "-") {
+            remove = true;
+        } else if (!rest.empty() && rest.front() == '"') {
+            auto text = parseQuoted(rest);
+            if (!text) return warn(lineNo, "text without a closing quote");
+            if (!trim(rest).empty()) return warn(lineNo, "characters after the closing quote");
+            value.type = kTypeString;
+            value.text = cutAtNul(std::move(*text));
+        } else if (startsWithNoCase(rest, "dword:")) {
+            const auto number = parseHexNumber(trim(rest.substr(6)));
+            if (!number) return warn(lineNo, "dword value that is not 1 to 8 hexadecimal digits");
+            value.type = kTypeDword;
+            value.number = static_cast<int32_t>(*number);
+        } else if (startsWithNoCase(rest, "hex")) {
+            rest.remove_prefix(3);
+            uint32_t type = kTypeBinary;
+            if (!rest.empty() && rest.front() == '(') {
+                const auto close = rest.find(')');
+                if (close == std::string_view::npos) return warn(lineNo, "hex( without ')'");
+                const auto parsed = parseHexNumber(rest.substr(1, close - 1));
+                if (!parsed) return warn(lineNo, "hex type that is not a hexadecimal number");
+                type = *parsed;
+                rest.remove_prefix(close + 1);
+            }
+            if (rest.empty() || rest.front() != ':') return warn(lineNo, "hex value without ':'");
+            const auto bytes = parseHexBytes(rest.substr(1));
+            if (!bytes) return warn(lineNo, "hex data that is not comma-separated bytes");
+            setFromBytes(value, type, *bytes);
+        } else {
+            return warn(lineNo, "value data of an unknown kind");
+        }
+
+        if (!current_) {
+            if (!ignoring_) warn(lineNo, "value before any key");
+            return;
+        }
+        if (remove)
+            current_->removeValue(value.name);
+        else
+            current_->setValue(std::move(value));
+    }
+
+    void setFromBytes(StoredValue& value, uint32_t type, const std::string& bytes) {
+        value.type = type;
+        if (type == kTypeString || type == kTypeExpandString) {
+            if (utf16_) {
+                size_t end = 0;
+                while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0)) end += 2;
+                value.text = Utf16LeToUtf8(std::string_view(bytes).substr(0, end));
+            } else {
+                value.text = AnsiOrUtf8ToUtf8(cutAtNul(bytes));
+            }
+        } else if (type == kTypeDword && bytes.size() == 4) {
+            uint32_t v = 0;
+            for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[k]);
+            value.number = static_cast<int32_t>(v);
+        } else {
+            if (type == kTypeDword) value.type = kTypeBinary; // wrong size: kept, but no number
+            value.raw = bytes;
+        }
+    }
+
+    KeyNode& root_;
+    bool utf16_;
+    KeyNode* current_ = nullptr;
+    bool ignoring_ = false;
+};
+
+// --- writing ---
+
+bool writable(std::string_view name) {
+    return name.find('\n') == std::string_view::npos && name.find('\r') == std::string_view::npos;
+}
+
+std::string quote(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+void appendHex(std::string& out, std::string prefix, std::string_view bytes) {
+    std::string line = std::move(prefix);
+    char buf[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(bytes[i]));
+        line += buf;
+        if (i + 1 < bytes.size()) {
+            line += ',';
+            if (line.size() > 74) {
+                out += line;
+                out += "\\\n";
+                line = "  ";
+            }
+        }
+    }
+    out += line;
+    out += '\n';
+}
+
+void appendValue(std::string& out, const StoredValue& v) {
+    if (!writable(v.name)) return; // cannot be written as a line; kept for this run only
+    std::string prefix = v.name.empty() ? std::string("@") : quote(v.name);
+    prefix += '=';
+    if (v.type == kTypeDword) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(v.number));
+        out += prefix + buf + '\n';
+    } else if (v.type == kTypeString && writable(v.text)) {
+        out += prefix + quote(v.text) + '\n';
+    } else if (v.isString()) {
+        std::string bytes = v.text;
+        bytes += '\0';
+        appendHex(out, prefix + "hex(" + std::to_string(v.type) + "):", bytes);
+    } else if (v.type == kTypeBinary) {
+        appendHex(out, prefix + "hex:", v.raw);
+    } else {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+        appendHex(out, prefix + buf, v.raw);
+    }
+}
+
+void appendKey(std::string& out, const KeyNode& key, const std::string& path) {
+    out += '[' + path + "]\n";
+    for (const auto& value : key.values()) appendValue(out, value);
+    out += '\n';
+    for (const auto& sub : key.subkeys())
+        if (writable(sub->name())) appendKey(out, *sub, path + '\\' + sub->name());
+}
+
+} // namespace
+
+std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) {
+    std::string text;
+    bool utf16 = false;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        utf16 = true;
+        text = Utf16LeToUtf8(bytes.substr(2));
+    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        text = AnsiOrUtf8ToUtf8(bytes.substr(3));
+    } else {
+        text = AnsiOrUtf8ToUtf8(bytes);
+    }
+    std::vector<std::string_view> lines;
+    std::string_view all = text;
+    while (!all.empty()) {
+        const auto nl = all.find('\n');
+        lines.push_back(all.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        all.remove_prefix(nl + 1);
+    }
+    Parser parser(root, utf16);
+    parser.run(lines);
+    return std::move(parser.warnings);
+}
+
+std::string FormatRegFile(const KeyNode& root) {
+    std::string out = std::string(kHeader4) + "\n\n";
+    const KeyNode* key = &root;
+    std::string path(kHive);
+    for (const auto part : SplitKeyPath(kAppKeyPath)) {
+        key = key->findSubkey(part);
+        if (!key) return out;
+        path += '\\' + key->name();
+    }
+    appendKey(out, *key, path);
+    return out;
+}
+
+} // namespace tollwick

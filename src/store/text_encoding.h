@@ -1,0 +1,18 @@
+#pragma once
+// Conversions between the encodings a registry export file may use and the
+// UTF-8 that the store keeps.
+
+#include <string>
+#include <string_view>
+
+namespace tollwick {
+
+bool IsValidUtf8(std::string_view bytes);
+// Little-endian UTF-16 (an odd last byte is dropped, lone surrogates become U+FFFD).
+std::string Utf16LeToUtf8(std::string_view bytes);
+// Windows-1252, the "ANSI" code page of English and Western European systems.
+std::string Windows1252ToUtf8(std::string_view bytes);
+// UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252.
+std::string AnsiOrUtf8ToUtf8(std::string_view bytes);
+
+} // namespace tollwick

@@ -1,0 +1,183 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "store/config_store.h"
+#include "store/reg_file.h"
+#include "store_fixture.h"
+#include "support/temp_dir.h"
+
+namespace tollwick {
+namespace {
+
+using test::kApp;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+
+std::unique_ptr<ConfigStore> OpenCopy(const test::TempDir& dir, const std::string& fixture) {
+    const std::string path = dir.file("Tollwick.reg");
+    EXPECT_TRUE(WriteFileAtomically(path, test::FileText(test::FixturePath(fixture))));
+    return ConfigStore::openFile(path);
+}
+
+TEST(RegFile, LoadsARegedit4ExportInTheAnsiCodePage) {
+    test::TempDir dir;
+    testing::internal::CaptureStderr();
+    auto store = OpenCopy(dir, "exported_regedit4.reg");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_EQ(store->readInt("", "NumPhoneLines", 0), 2);
+    EXPECT_EQ(store->readString("", "Other Call 1", ""), "Internet \xC2\xA3 Saver");
+    EXPECT_EQ(store->readString("PhoneLine2", "", ""), "Path \\ with \"quotes\"");
+    EXPECT_EQ(store->readString("PhoneLine2\\Costings\\Local Call", "Peak Rate", ""), "0.040000");
+    EXPECT_EQ(store->readInt("Settings", "MaxLog", 0), 1000); // hex(4) little-endian
+    // A binary value is kept but reads as missing.
+    EXPECT_EQ(store->readString("PhoneLine2\\Costings\\Local Call", "Blob", "none"), "none");
+    // Only the application key is loaded: the ancestor and the other hive are not.
+    EXPECT_FALSE(store->keyExists("Software\\Brackwater\\Other"));
+    EXPECT_EQ(store->readInt("Settings", "ShowMsg", 0), 1);
+
+    store->writeInt("Settings", "ShowMsg", 0);
+    const std::string text = test::FileText(dir.file("Tollwick.reg"));
+    EXPECT_THAT(text, HasSubstr("\"Blob\"=hex:01,02,03"));
+    EXPECT_THAT(text, HasSubstr("\"Other Call 1\"=\"Internet \xC2\xA3 Saver\""));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("not ours")));
+}
+
+TEST(RegFile, LoadsAVersion5ExportInUtf16) {
+    test::TempDir dir;
+    testing::internal::CaptureStderr();
+    auto store = OpenCopy(dir, "exported_v5_utf16.reg");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    EXPECT_EQ(store->readString("", "CurrentPhoneLine", ""), "PhoneLine1");
+    EXPECT_EQ(store->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9" "com \xE2\x98\x8E");
+    EXPECT_EQ(store->readString("PhoneLine1", "", ""), "BT");
+    EXPECT_EQ(store->readInt("Settings", "AutoPurge", 1), 0);
+    EXPECT_EQ(store->readString("Settings", "ColumnWidths", ""), "100"); // hex(1) in UTF-16
+    // A continued hex(2) line, and a 64-bit value kept but unreadable.
+    EXPECT_EQ(store->readString("Phone Entries", "LogFolder", ""), "%USERPROFILE%\\Tollwick");
+    EXPECT_EQ(store->readInt("Phone Entries", "BigCounter", -1), -1);
+    EXPECT_THAT(store->enumerateValues(kApp + "Phone Entries"),
+                ElementsAre(Pair("Dial Home", "Local Call"), Pair("Work ISP", "Other Call 1"),
+                            Pair("LogFolder", "%USERPROFILE%\\Tollwick")));
+
+    // Written back as REGEDIT4 in UTF-8, the same settings reload.
+    store->writeInt("Settings", "AutoPurge", 0);
+    auto again = ConfigStore::openFile(dir.file("Tollwick.reg"));
+    EXPECT_EQ(again->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9" "com \xE2\x98\x8E");
+    EXPECT_EQ(again->readString("Phone Entries", "LogFolder", ""), "%USERPROFILE%\\Tollwick");
+    EXPECT_THAT(test::FileText(dir.file("Tollwick.reg")), HasSubstr("\"BigCounter\"=hex(b):01,00"));
+}
+
+TEST(RegFile, SkipsEachDamagedLineAndLoadsTheRest) {
+    struct Case {
+        const char* line;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"\"Unclosed=\"x\"", true},
+        {"\"Name\" \"no equals\"", true},
+        {"\"Text\"=\"unterminated", true},
+        {"\"Text\"=\"closed\" trailing", true},
+        {"\"Num\"=dword:123456789", true},
+        {"\"Num\"=dword:", true},
+        {"\"Hex\"=hex:1,zz", true},
+        {"\"Hex\"=hex:123", true},
+        {"\"Hex\"=hex(4:00", true},
+        {"\"Hex\"=hex(q):00", true},
+        {"\"Data\"=unknown:5", true},
+        {"random words", true},
+        {"[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Broken", true},
+        {"; a comment", false},
+        {"\"Hex\"=hex:", false},
+    };
+    for (const Case& c : cases) {
+        const std::string file = std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\n"
+                                             "\"Before\"=dword:00000001\n") +
+                                 c.line + "\n\"After\"=\"ok\"\n";
+        KeyNode root("");
+        const auto warnings = ParseRegFile(file, root);
+        if (c.warns) {
+            ASSERT_EQ(warnings.size(), 1u) << c.line;
+            EXPECT_EQ(warnings[0].line, 5) << c.line;
+        } else {
+            EXPECT_TRUE(warnings.empty()) << c.line;
+        }
+        const std::string out = FormatRegFile(root);
+        EXPECT_THAT(out, HasSubstr("\"Before\"=dword:00000001")) << c.line;
+        // A broken key line leaves the values after it without a key.
+        if (std::string(c.line).front() != '[') {
+            EXPECT_THAT(out, HasSubstr("\"After\"=\"ok\"")) << c.line;
+        }
+    }
+}
+
+TEST(RegFile, HandWrittenFilesAreReadLeniently) {
+    const std::string file =
+        "\"Orphan\"=\"before any key\"\n"                         // line 1: no header, no key
+        "[hkcu\\software\\BRACKWATER\\tollwick\\Settings\\]\n"   // short hive, any case
+        "  \"ShowMsg\" = dword:1  \n"
+        "\"Gone\"=\"x\"\n"
+        "\"Gone\"=-\n"
+        "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Doomed]\n"
+        "\"X\"=dword:00000001\n"
+        "[-HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Doomed]\n"
+        "\"Ignored\"=\"after a deletion\"\n"
+        "[HKEY_CURRENT_USER\\Software\\Brackwater\\TollwickOther]\n"
+        "\"Ignored\"=\"other key\"\n";
+    KeyNode root("");
+    const auto warnings = ParseRegFile(file, root);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].line, 1); // missing header
+    EXPECT_EQ(warnings[1].line, 1); // value before any key
+    EXPECT_EQ(FormatRegFile(root),
+              "REGEDIT4\n\n"
+              "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick]\n\n"
+              "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick\\Settings]\n"
+              "\"ShowMsg\"=dword:00000001\n\n");
+}
+
+TEST(RegFile, LongHexDataIsWrappedAndReadsBack) {
+    KeyNode root("");
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += static_cast<char>(i);
+    KeyNode* key = &root;
+    for (const char* part : {"Software", "Brackwater", "Tollwick"}) {
+        bool created = false;
+        key = &key->subkey(part, created);
+    }
+    StoredValue v;
+    v.name = "Blob";
+    v.type = kTypeBinary;
+    v.raw = bytes;
+    key->setValue(v);
+    v.name = "Text";
+    v.type = kTypeString;
+    v.text = "two\r\nlines";
+    key->setValue(v);
+    const std::string text = FormatRegFile(root);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u);
+
+    KeyNode back("");
+    EXPECT_TRUE(ParseRegFile(text, back).empty());
+    const KeyNode* app = back.findSubkey("Software")->findSubkey("Brackwater")->findSubkey("Tollwick");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->findValue("Blob")->raw, bytes);
+    EXPECT_EQ(app->findValue("Text")->text, "two\r\nlines");
+    EXPECT_EQ(FormatRegFile(back), text);
+}
+
+TEST(RegFile, RefusesKeysNestedTooDeeply) {
+    std::string path = "HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    for (int i = 0; i < 600; ++i) path += "\\k";
+    KeyNode root("");
+    const auto warnings = ParseRegFile("REGEDIT4\n[" + path + "]\n\"V\"=dword:1\n", root);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].line, 2);
+    EXPECT_EQ(FormatRegFile(root), "REGEDIT4\n\n");
+}
+
+} // namespace
+} // namespace tollwick
