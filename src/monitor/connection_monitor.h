@@ -60,17 +60,23 @@ public:
     uint16_t GetCurrentIndex() const { return current_; }
 
 private:
+    struct Tracked {
+        std::unique_ptr<ActiveConnection> entry;
+        bool finished = false; // reported as ended (as opposed to still pending)
+    };
+
     std::ptrdiff_t IndexOf(ConnectionHandle handle) const;
     void EraseAt(std::size_t index);
+    void ErasePending(ConnectionHandle handle);
     void MoveCursorFrom(std::size_t index);
+    void MarkEnded(std::size_t index);
     void Trace(const char* line) const;
     bool WaitForRelease(ConnectionHandle handle);
     void AppendPending(const RemoteConnectionInfo& info, int32_t state);
     std::string PhoneNumberOf(const std::string& entryName);
-    void ReportEnded(ConnectionHandle handle);
 
     RemoteAccess* access_;
-    std::vector<std::unique_ptr<ActiveConnection>> table_;
+    std::vector<Tracked> table_;
     uint16_t current_ = kNoCurrent;
     Callback onNew_;
     Callback onDisconnection_;
