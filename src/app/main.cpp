@@ -1,0 +1,10 @@
+#include <QApplication>
+
+#include "ui/run_tollwick.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tollwick"));
+    QApplication::setOrganizationName(QStringLiteral("Brackwater"));
+    return tollwick::RunTollwick(application);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the application object asks of the main window, and of an open Phone
+// Entry Manager, when connections come and go.
+
+#include <cstddef>
+
+#include "monitor/active_connection.h"
+
+class QWidget;
+
+namespace tollwick {
+
+class MainWindowLink {
+public:
+    virtual ~MainWindowLink() = default;
+    // Tray tool-tip and Status button text for the monitor's active count.
+    virtual void UpdateTrayTip(int activeCount) = 0;
+    virtual void UpdateStatusButton(int activeCount) = 0;
+    // The Messages area: new phone numbers to register / nothing.
+    virtual void ShowNewEntriesMessage() = 0;
+    virtual void ClearMessages() = 0;
+    // Hands an ended connection's copy to an open Connection Status dialog.
+    virtual void TellStatusDialogConnectionEnded(const ActiveConnection& copy) = 0;
+    // The owner of message boxes shown for the application.
+    virtual QWidget* OwnerWindow() = 0;
+};
+
+class PhoneEntryManagerLink {
+public:
+    virtual ~PhoneEntryManagerLink() = default;
+    // A name was appended to the unregistered list at this index.
+    virtual void AddUnregisteredEntry(std::size_t index) = 0;
+};
+
+} // namespace tollwick

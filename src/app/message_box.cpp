@@ -1,0 +1,116 @@
+#include "app/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tollwick {
+namespace {
+
+int boxesShowing = 0;
+MessageBoxTestHook* currentHook = nullptr;
+
+struct Button {
+    QMessageBox::StandardButton standard;
+    MessageAnswer answer;
+};
+
+std::vector<Button> buttonsOf(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return {{QMessageBox::Ok, MessageAnswer::Ok}};
+    case MessageButtons::OkCancel:
+        return {{QMessageBox::Ok, MessageAnswer::Ok}, {QMessageBox::Cancel, MessageAnswer::Cancel}};
+    case MessageButtons::YesNo:
+        return {{QMessageBox::Yes, MessageAnswer::Yes}, {QMessageBox::No, MessageAnswer::No}};
+    case MessageButtons::YesNoCancel:
+        return {{QMessageBox::Yes, MessageAnswer::Yes},
+                {QMessageBox::No, MessageAnswer::No},
+                {QMessageBox::Cancel, MessageAnswer::Cancel}};
+    case MessageButtons::RetryCancel:
+        return {{QMessageBox::Retry, MessageAnswer::Retry},
+                {QMessageBox::Cancel, MessageAnswer::Cancel}};
+    }
+    return {{QMessageBox::Ok, MessageAnswer::Ok}};
+}
+
+QMessageBox::Icon iconOf(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::None: return QMessageBox::NoIcon;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Stop: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MessageAnswer runBox(const MessageBoxRequest& request) {
+    if (MessageBoxTestHook* hook = MessageBoxTestHook::Current()) return hook->Answer(request);
+
+    QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    request.owner);
+    box.setObjectName(QStringLiteral("messageBox"));
+    const std::vector<Button> buttons = buttonsOf(request.buttons);
+    for (const Button& b : buttons) box.addButton(b.standard);
+    box.setDefaultButton(buttons.front().standard);
+    // Esc: Cancel, else No, else the only button.
+    QMessageBox::StandardButton escape = buttons.back().standard;
+    for (const Button& b : buttons)
+        if (b.standard == QMessageBox::Cancel) escape = b.standard;
+    if (escape != QMessageBox::Cancel)
+        for (const Button& b : buttons)
+            if (b.standard == QMessageBox::No) escape = b.standard;
+    box.setEscapeButton(escape);
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const Button& b : buttons)
+        if (b.standard == pressed) return b.answer;
+    // Closed without a button: the escape answer.
+    for (const Button& b : buttons)
+        if (b.standard == escape) return b.answer;
+    return buttons.front().answer;
+}
+
+} // namespace
+
+MessageAnswer DefaultAnswer(MessageButtons buttons) { return buttonsOf(buttons).front().answer; }
+
+MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                             MessageIcon icon, MessageButtons buttons) {
+    // A count, not a flag: a box opened from a timer inside another box must
+    // not make the outer one look closed when it ends.
+    ++boxesShowing;
+    struct Leave {
+        ~Leave() { --boxesShowing; }
+    } leave;
+    return runBox({owner, text, caption, icon, buttons});
+}
+
+bool IsMessageBoxShowing() { return boxesShowing > 0; }
+
+MessageAnswer ShowPlainMessageBox(const QString& text, const QString& caption, MessageIcon icon,
+                                  MessageButtons buttons) {
+    return runBox({nullptr, text, caption, icon, buttons});
+}
+
+MessageBoxTestHook::MessageBoxTestHook() : previous_(currentHook) { currentHook = this; }
+
+MessageBoxTestHook::~MessageBoxTestHook() { currentHook = previous_; }
+
+MessageBoxTestHook* MessageBoxTestHook::Current() { return currentHook; }
+
+void MessageBoxTestHook::PresetAnswers(std::vector<MessageAnswer> answers) {
+    preset_ = std::move(answers);
+    next_ = 0;
+}
+
+void MessageBoxTestHook::SetResponder(Responder responder) { responder_ = std::move(responder); }
+
+MessageAnswer MessageBoxTestHook::Answer(const MessageBoxRequest& request) {
+    shown_.push_back(request);
+    if (next_ < preset_.size()) return preset_[next_++];
+    if (responder_) return responder_(request);
+    return DefaultAnswer(request.buttons);
+}
+
+} // namespace tollwick

@@ -1,0 +1,288 @@
+#include "app/tollwick_app.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+#include "calllog/archive_entry.h"
+#include "calllog/finished_call_queue.h"
+#include "calllog/log_file.h"
+#include "calllog/log_purge.h"
+#include "costing/cost_limits.h"
+#include "model/call_types.h"
+#include "model/phone_lines.h"
+#include "monitor/connection_events.h"
+#include "monitor/connection_monitor.h"
+#include "platform/remote_access.h"
+#include "platform/remote_access_factory.h"
+#include "store/config_store.h"
+
+namespace tollwick {
+namespace {
+
+constexpr AppPalette kAppPalette{};
+
+CTollwickApp* theApp = nullptr;
+
+const QEvent::Type kFinishedCallEvent = static_cast<QEvent::Type>(QEvent::User + 100);
+
+// A nested loop does not take a finished call: try again shortly.
+constexpr int kDeferredDrainMs = 100;
+
+int terminationWriteFd = -1;
+
+void onTerminationSignal(int) {
+    if (terminationWriteFd >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(terminationWriteFd, &byte, 1);
+        errno = saved;
+    }
+}
+
+} // namespace
+
+const AppPalette& GetAppPalette() { return kAppPalette; }
+
+CTollwickApp::CTollwickApp(QObject* parent) : QObject(parent) { theApp = this; }
+
+CTollwickApp::~CTollwickApp() {
+    if (signalPipe_[0] >= 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        terminationWriteFd = -1;
+        close(signalPipe_[0]);
+        close(signalPipe_[1]);
+    }
+    // The monitor's callbacks point here; the monitor goes first.
+    events_.reset();
+    monitor_.reset();
+    if (theApp == this) theApp = nullptr;
+}
+
+CTollwickApp* CTollwickApp::Instance() { return theApp; }
+
+CTollwickApp& CTollwickApp::Get() { return *theApp; }
+
+CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
+                                                Environment environment) {
+    steps_.clear();
+
+    // Single instance, before anything visible or persistent.
+    const std::string lockPath =
+        environment.lockPath.empty() ? InstanceLock::defaultPath() : environment.lockPath;
+    steps_.push_back("instance lock");
+    if (lock_.acquire(lockPath) == InstanceLock::Result::HeldElsewhere) {
+        ShowPlainMessageBox(QString::fromUtf8(kAlreadyRunningText), QString::fromUtf8(kAppTitle),
+                            MessageIcon::Information, MessageButtons::Ok);
+        steps_.push_back("refused");
+        return StartResult::AlreadyRunning;
+    }
+    // A lock that cannot be used at all: run without the guarantee.
+
+    // Help pages are installed beside the program.
+    helpPath_ = (QCoreApplication::applicationDirPath() + QStringLiteral("/help")).toStdString();
+    steps_.push_back("help path");
+
+    store_ = environment.store ? std::move(environment.store)
+                               : ConfigStore::openFile(ConfigStore::defaultPath());
+    steps_.push_back("store");
+
+    std::vector<std::string> args;
+    for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+    commandLine_ = ParseCommandLine(args);
+    steps_.push_back("command line");
+    // The splash window takes its place here when not suppressed.
+
+    logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
+    steps_.push_back("log path");
+    // The printer-settings path joins the log path here.
+
+    LoadSettings();
+    steps_.push_back("settings");
+
+    InitialisePhoneLines(*store_);
+    steps_.push_back("phone lines");
+
+    CheckLimitPeriods(*store_);
+    steps_.push_back("limit periods");
+
+    // The palette is constant data (GetAppPalette); nothing to build. No
+    // component object model to initialise on this platform.
+    steps_.push_back("palette");
+
+    remoteAccess_ = environment.remoteAccess ? std::move(environment.remoteAccess)
+                                             : CreateRemoteAccessFromEnvironment();
+    monitor_ = std::make_unique<CConnectionMonitor>(remoteAccess_.get());
+    finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));
+    ConnectionEventHooks hooks;
+    hooks.activeCountChanged = [this](int count) {
+        if (mainWindow_) {
+            mainWindow_->UpdateTrayTip(count);
+            mainWindow_->UpdateStatusButton(count);
+        }
+    };
+    hooks.isRegistered = [this](const std::string& entry) {
+        return IsPhoneEntryRegistered(*store_, entry);
+    };
+    hooks.addUnregistered = [this](const std::string& entry) { return unregistered_.add(entry); };
+    hooks.unregisteredEntryAdded = [this](const std::string&) {
+        if (mainWindow_) mainWindow_->ShowNewEntriesMessage();
+        if (phoneEntryManager_) phoneEntryManager_->AddUnregisteredEntry(unregistered_.size() - 1);
+    };
+    hooks.connectionEnded = [this](const ActiveConnection& copy) {
+        if (mainWindow_) mainWindow_->TellStatusDialogConnectionEnded(copy);
+    };
+    hooks.postFinishedCall = [this](std::optional<std::size_t>,
+                                    std::unique_ptr<ActiveConnection> copy) {
+        PostFinishedCall(std::move(copy));
+    };
+    events_ = std::make_unique<ConnectionEvents>(*monitor_, std::move(hooks));
+    events_->Connect();
+    steps_.push_back("connection callbacks");
+
+    purgeCheckPending_ = tollwick::IsPurgeCheckPending(
+        logPath_, PurgeSettings{settings_.autoPurge != 0, settings_.maxLog});
+    steps_.push_back("purge check");
+
+    InstallTerminationHandlers();
+    return StartResult::Running;
+}
+
+void CTollwickApp::InstallTerminationHandlers() {
+    if (signalPipe_[0] < 0 && pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
+        terminationWriteFd = signalPipe_[1];
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        auto* notifier = new QSocketNotifier(signalPipe_[0], QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] {
+            char buffer[16];
+            while (read(signalPipe_[0], buffer, sizeof buffer) > 0) {
+            }
+            Q_EMIT terminationRequested();
+        });
+    }
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { Q_EMIT terminationRequested(); },
+                Qt::DirectConnection);
+    }
+}
+
+void CTollwickApp::LoadSettings() {
+    if (store_) settings_ = tollwick::LoadSettings(*store_);
+}
+
+bool CTollwickApp::InOwnLoop() const {
+    return QThread::currentThread()->loopLevel() <= ownLoopLevel_ && modalDepth_ == 0 &&
+           !tollwick::IsMessageBoxShowing();
+}
+
+void CTollwickApp::OnNewConnection(ConnectionHandle handle) {
+    if (events_) events_->OnNewConnection(handle);
+}
+
+void CTollwickApp::OnDisconnection(ConnectionHandle handle) {
+    if (events_) events_->OnDisconnection(handle);
+}
+
+void CTollwickApp::PostFinishedCall(std::unique_ptr<ActiveConnection> copy) {
+    if (!copy || !finishedCalls_) return;
+    finishedCalls_->push(std::move(*copy));
+    QCoreApplication::postEvent(this, new QEvent(kFinishedCallEvent));
+}
+
+bool CTollwickApp::event(QEvent* event) {
+    if (event->type() == kFinishedCallEvent) {
+        DrainFinishedCalls();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void CTollwickApp::ScheduleDrain() {
+    if (drainScheduled_) return;
+    drainScheduled_ = true;
+    QTimer::singleShot(kDeferredDrainMs, this, [this] {
+        drainScheduled_ = false;
+        DrainFinishedCalls();
+    });
+}
+
+void CTollwickApp::DrainFinishedCalls() {
+    if (!finishedCalls_ || finishedCalls_->empty()) return;
+    if (!InOwnLoop()) {
+        ScheduleDrain();
+        return;
+    }
+    const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
+    if (!result.message.empty()) {
+        ShowMessageBox(mainWindow_ ? mainWindow_->OwnerWindow() : nullptr,
+                       QString::fromStdString(result.message), QString::fromUtf8(kAppTitle),
+                       MessageIcon::Warning, MessageButtons::Ok);
+    }
+}
+
+void CTollwickApp::DrainFinishedCallsAtExit() {
+    if (!finishedCalls_ || finishedCalls_->empty()) return;
+    const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
+    if (result.waiting > 0)
+        std::cerr << "Tollwick: " << result.waiting
+                  << " finished call(s) could not be written to the call log " << logPath_
+                  << "\n";
+}
+
+std::size_t CTollwickApp::QueuedFinishedCalls() const {
+    return finishedCalls_ ? finishedCalls_->size() : 0;
+}
+
+std::size_t CTollwickApp::GetSlotCount() const { return events_ ? events_->Slots().Count() : 0; }
+
+ConnectionHandle CTollwickApp::GetSlotHandle(std::size_t slot) const {
+    return events_ ? events_->Slots().Handle(slot) : 0;
+}
+
+bool CTollwickApp::IsSlotWarned(std::size_t slot) const {
+    return events_ && events_->Slots().IsWarned(slot);
+}
+
+void CTollwickApp::SetSlotWarned(std::size_t slot, bool warned) {
+    if (events_) events_->Slots().SetWarned(slot, warned);
+}
+
+ConfigStore& CTollwickApp::GetStore() {
+    if (!store_) store_ = ConfigStore::inMemory();
+    return *store_;
+}
+
+CConnectionMonitor& CTollwickApp::GetMonitor() {
+    if (!monitor_) monitor_ = std::make_unique<CConnectionMonitor>(remoteAccess_.get());
+    return *monitor_;
+}
+
+bool CTollwickApp::FileExists(const std::string& path) {
+    return !path.empty() && access(path.c_str(), R_OK) == 0;
+}
+
+int RunModal(QDialog& dialog) {
+    CTollwickApp* app = CTollwickApp::Instance();
+    if (app) app->EnterModal();
+    const int result = dialog.exec();
+    if (app) app->LeaveModal();
+    return result;
+}
+
+} // namespace tollwick

@@ -1,0 +1,164 @@
+#pragma once
+// The application object: start-up and shutdown, the single-instance rule,
+// the connection slots and the unregistered list of this run, the finished-
+// call hand-off and the services every window uses. One per process; every
+// window reaches it through CTollwickApp::Get().
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/main_window_link.h"
+#include "app/message_box.h"
+#include "model/unregistered_entries.h"
+#include "monitor/active_connection.h"
+#include "platform/instance_lock.h"
+#include "platform/remote_access.h"
+#include "store/config_store.h"
+#include "store/general_settings.h"
+#include "ui/colour_palette.h"
+
+class QDialog;
+
+namespace tollwick {
+
+class CConnectionMonitor;
+class CConnectionStatusDlg;
+class ConnectionEvents;
+class FinishedCallQueue;
+
+inline constexpr const char* kAppTitle = "Tollwick";
+inline constexpr const char* kAlreadyRunningText = "Tollwick is already running!";
+
+// The palette of every colour push button.
+const AppPalette& GetAppPalette();
+
+class CTollwickApp : public QObject {
+    Q_OBJECT
+
+public:
+    // Where start-up finds its pieces; empty members take the user's defaults
+    // (lock, store file, call log in the XDG folders, the remote-access
+    // backend chosen by TOLLWICK_REMOTE_ACCESS).
+    struct Environment {
+        std::string lockPath;
+        std::unique_ptr<ConfigStore> store;
+        std::string logPath;
+        std::unique_ptr<RemoteAccess> remoteAccess;
+    };
+
+    enum class StartResult { Running, AlreadyRunning };
+
+    explicit CTollwickApp(QObject* parent = nullptr);
+    ~CTollwickApp() override;
+    CTollwickApp(const CTollwickApp&) = delete;
+    CTollwickApp& operator=(const CTollwickApp&) = delete;
+
+    // The one application object; Get() must only be called while it exists.
+    static CTollwickApp* Instance();
+    static CTollwickApp& Get();
+
+    // Every start-up step before the main window, in order. AlreadyRunning:
+    // the message has been shown and nothing else was touched.
+    StartResult StartUp(const QStringList& arguments, Environment environment = {});
+    // What start-up did, in order (for tests and trace).
+    const std::vector<std::string>& StartUpSteps() const { return steps_; }
+
+    // The main window while it exists; connection events reach it.
+    void SetMainWindow(MainWindowLink* window) { mainWindow_ = window; }
+    MainWindowLink* MainWindow() const { return mainWindow_; }
+
+    // The event-loop depth of the application's own loop (1 under exec(),
+    // 0 when a test drives the events itself). Finished calls are logged only
+    // at that depth, never in a nested loop.
+    void SetOwnLoopLevel(int level) { ownLoopLevel_ = level; }
+    // A modal dialog of ours is running (counted).
+    void EnterModal() { ++modalDepth_; }
+    void LeaveModal() { --modalDepth_; }
+    bool InOwnLoop() const;
+
+    // Connection callbacks of the monitor (registered by start-up).
+    void OnNewConnection(ConnectionHandle handle);
+    void OnDisconnection(ConnectionHandle handle);
+
+    // Finished-call hand-off: logged later, in order, exactly once.
+    void PostFinishedCall(std::unique_ptr<ActiveConnection> copy);
+    // Logs what is queued when in the application's own loop; a failed call
+    // stays queued for the next try. The heartbeat calls this too.
+    void DrainFinishedCalls();
+    // At shutdown: one last attempt for every queued call, whatever the loop.
+    void DrainFinishedCallsAtExit();
+    std::size_t QueuedFinishedCalls() const;
+
+    // Slots and their limit-warning flags.
+    std::size_t GetSlotCount() const;
+    ConnectionHandle GetSlotHandle(std::size_t slot) const;
+    bool IsSlotWarned(std::size_t slot) const;
+    void SetSlotWarned(std::size_t slot, bool warned);
+
+    UnregisteredEntries& GetUnregisteredEntries() { return unregistered_; }
+
+    void SetStatusDialog(CConnectionStatusDlg* dialog) { statusDialog_ = dialog; }
+    CConnectionStatusDlg* GetStatusDialog() const { return statusDialog_; }
+    void SetPhoneEntryManager(PhoneEntryManagerLink* manager) { phoneEntryManager_ = manager; }
+    PhoneEntryManagerLink* GetPhoneEntryManager() const { return phoneEntryManager_; }
+
+    // The general settings; LoadSettings reads them again from the store.
+    const GeneralSettings& Settings() const { return settings_; }
+    void LoadSettings();
+    bool IsPurgeCheckPending() const { return purgeCheckPending_; }
+
+    ConfigStore& GetStore();
+    CConnectionMonitor& GetMonitor();
+    const std::string& GetLogPath() const { return logPath_; }
+    // True if the file can be opened for reading.
+    static bool FileExists(const std::string& path);
+    const CommandLine& GetCommandLine() const { return commandLine_; }
+    const std::string& GetHelpPath() const { return helpPath_; }
+
+    bool IsMessageBoxShowing() const { return tollwick::IsMessageBoxShowing(); }
+
+Q_SIGNALS:
+    // SIGTERM or the end of the desktop session: close as Esc does.
+    void terminationRequested();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void InstallTerminationHandlers();
+    void ScheduleDrain();
+
+    InstanceLock lock_;
+    std::vector<std::string> steps_;
+    std::unique_ptr<ConfigStore> store_;
+    std::unique_ptr<RemoteAccess> remoteAccess_;
+    std::unique_ptr<CConnectionMonitor> monitor_;
+    std::unique_ptr<ConnectionEvents> events_;
+    std::unique_ptr<FinishedCallQueue> finishedCalls_;
+    UnregisteredEntries unregistered_;
+    GeneralSettings settings_;
+    CommandLine commandLine_;
+    std::string logPath_;
+    std::string helpPath_;
+    bool purgeCheckPending_ = false;
+    bool drainScheduled_ = false;
+    int ownLoopLevel_ = 0;
+    int modalDepth_ = 0;
+    MainWindowLink* mainWindow_ = nullptr;
+    CConnectionStatusDlg* statusDialog_ = nullptr;
+    PhoneEntryManagerLink* phoneEntryManager_ = nullptr;
+    int signalPipe_[2] = {-1, -1};
+};
+
+// Runs a modal dialog of ours (exec) with the application told, so that
+// finished calls wait for the application's own loop.
+int RunModal(QDialog& dialog);
+
+} // namespace tollwick
