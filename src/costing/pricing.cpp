@@ -41,6 +41,9 @@ float RateSchedule::PriceCall(DateTime start, DateTime end,
     const long long startPos = startFields->weekday * 86400LL + startFields->hour * 3600LL +
                                startFields->minute * 60LL + startFields->second;
     const long long endPos = startPos + (end - start).totalSecondsRounded();
+    // An end before the start (clock set back) walks nothing, even inside
+    // one half hour, where the trims would leave a negative length.
+    if (endPos < startPos) return minCallCost_;
     const long long startTrim = startPos % kSecondsPerSlot;
     const long long endTrim = floorMod(-endPos, kSecondsPerSlot);
     const long long firstSlot = (startPos - startTrim) / kSecondsPerSlot;

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "costing/pricing.h"
+#include "schedule_fixtures.h"
+
+namespace tollwick {
+namespace {
+
+using test::At;
+
+struct ExpectedSegment {
+    long long seconds;
+    RateBand band;
+    float cost;
+};
+
+struct PricingCase {
+    const char* name;
+    DateTime start;
+    DateTime end;
+    float cost;
+    std::vector<ExpectedSegment> segments;
+};
+
+void ExpectPriced(const RateSchedule& schedule, const PricingCase& c) {
+    SCOPED_TRACE(c.name);
+    std::vector<CallSegment> segments;
+    EXPECT_NEAR(schedule.PriceCall(c.start, c.end, &segments), c.cost, 2e-6 * (1 + c.cost));
+    ASSERT_EQ(segments.size(), c.segments.size());
+    for (size_t i = 0; i < segments.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(segments[i].duration.totalSecondsRounded(), c.segments[i].seconds);
+        EXPECT_EQ(segments[i].band, static_cast<uint8_t>(c.segments[i].band));
+        EXPECT_NEAR(segments[i].cost, c.segments[i].cost, 2e-6 * (1 + c.segments[i].cost));
+    }
+    // Without a list the cost is the same.
+    EXPECT_EQ(schedule.PriceCall(c.start, c.end), schedule.PriceCall(c.start, c.end, &segments));
+}
+
+TEST(PriceCall, DefaultTimetableCases) {
+    const RateSchedule schedule = test::DefaultSchedule();
+    const std::vector<PricingCase> cases = {
+        {"Monday morning across the peak start", At(0, 7, 50, 20), At(0, 8, 10, 5), 0.4958333f,
+         {{580, RateBand::OffPeak, 0.1933333f}, {605, RateBand::Peak, 0.3025f}}},
+        {"below the minimum at the weekend", At(5, 14, 0), At(5, 14, 2), 0.05f,
+         {{120, RateBand::Weekend, 0.02f}}},
+        {"both ends on half-hour boundaries", At(0, 8, 0), At(0, 10, 0), 3.6f,
+         {{7200, RateBand::Peak, 3.6f}}},
+        {"no time from a boundary", At(0, 8, 0), At(0, 8, 0), 0.05f, {}},
+        {"no time inside a half hour", At(0, 8, 10), At(0, 8, 10), 0.05f,
+         {{0, RateBand::Peak, 0.0f}}},
+        {"end before start", At(0, 9, 0), At(0, 8, 0), 0.05f, {}},
+        {"end before start by seconds inside one half hour", At(0, 9, 10, 30), At(0, 9, 10, 0),
+         0.05f, {}},
+        {"band change exactly at the end", At(0, 7, 45), At(0, 8, 0), 0.3f,
+         {{900, RateBand::OffPeak, 0.3f}}},
+        {"Sunday night into Monday", At(6, 23, 45), At(7, 0, 15), 0.45f,
+         {{900, RateBand::Weekend, 0.15f}, {900, RateBand::OffPeak, 0.3f}}},
+        {"over a day", At(0, 12, 0), At(1, 13, 0), 36.6f,
+         {{6 * 3600, RateBand::Peak, 10.8f},
+          {14 * 3600, RateBand::OffPeak, 16.8f},
+          {5 * 3600, RateBand::Peak, 9.0f}}},
+    };
+    for (const PricingCase& c : cases) ExpectPriced(schedule, c);
+}
+
+TEST(PriceCall, WholeWeekFollowsTheBandsDayAfterDay) {
+    const RateSchedule schedule = test::DefaultSchedule();
+    std::vector<CallSegment> segments;
+    const float cost = schedule.PriceCall(At(0, 0, 0), At(7, 0, 0), &segments);
+    // Peak 50 h at 0.03, Off-Peak 70 h at 0.02, Weekend 48 h at 0.01.
+    EXPECT_NEAR(cost, 90.0 + 84.0 + 28.8, 1e-3);
+    const std::vector<RateBand> bands = {
+        RateBand::OffPeak, RateBand::Peak, RateBand::OffPeak, RateBand::Peak,
+        RateBand::OffPeak, RateBand::Peak, RateBand::OffPeak, RateBand::Peak,
+        RateBand::OffPeak, RateBand::Peak, RateBand::OffPeak, RateBand::Weekend};
+    ASSERT_EQ(segments.size(), bands.size());
+    long long seconds = 0;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_EQ(segments[i].band, static_cast<uint8_t>(bands[i])) << i;
+        seconds += segments[i].duration.totalSecondsRounded();
+    }
+    EXPECT_EQ(seconds, 7 * 86400);
+}
+
+TEST(PriceCall, OneBandAllWeek) {
+    // A run never continues past Sunday 23:59:59, even into the same band.
+    const RateSchedule flat = test::FlatSchedule(RateBand::Other, 0.6f);
+    ExpectPriced(flat, {"Sunday into Monday, same band", At(6, 23, 45), At(7, 0, 15), 18.0f,
+                        {{900, RateBand::Other, 9.0f}, {900, RateBand::Other, 9.0f}}});
+    ExpectPriced(flat, {"seconds count", At(2, 10, 0, 0), At(2, 10, 0, 59), 0.59f,
+                        {{59, RateBand::Other, 0.59f}}});
+    ExpectPriced(flat, {"a long run in one segment", At(0, 0, 10), At(6, 23, 50), 6 * 1440 * 0.6f + 1420 * 0.6f,
+                        {{6 * 86400 + 1420 * 60, RateBand::Other, 6 * 1440 * 0.6f + 1420 * 0.6f}}});
+}
+
+TEST(PriceCall, MinimumAppliesToTheResultNotTheSegments) {
+    const RateSchedule schedule = test::FlatSchedule(RateBand::Peak, 0.01f, 0.5f);
+    std::vector<CallSegment> segments;
+    EXPECT_FLOAT_EQ(schedule.PriceCall(At(3, 10, 5), At(3, 10, 45), &segments), 0.5f);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_NEAR(segments[0].cost, 0.4f, 1e-6);
+}
+
+TEST(PriceCall, AppendsToTheCallersList) {
+    const RateSchedule schedule = test::DefaultSchedule();
+    std::vector<CallSegment> segments(1);
+    schedule.PriceCall(At(0, 7, 50, 20), At(0, 8, 10, 5), &segments);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[1].duration.totalSecondsRounded(), 580);
+    EXPECT_EQ(segments[2].duration.totalSecondsRounded(), 605);
+}
+
+TEST(PriceCall, InvalidDatesCostTheMinimum) {
+    const RateSchedule schedule = test::DefaultSchedule();
+    std::vector<CallSegment> segments;
+    EXPECT_FLOAT_EQ(schedule.PriceCall(DateTime::invalid(), At(0, 8, 0), &segments), 0.05f);
+    EXPECT_FLOAT_EQ(schedule.PriceCall(At(0, 8, 0), DateTime::null(), &segments), 0.05f);
+    EXPECT_TRUE(segments.empty());
+}
+
+TEST(CostOfLength, MinutesAndSecondsAtTheRate) {
+    EXPECT_FLOAT_EQ(CostOfLength(0, 0.03f), 0.0f);
+    EXPECT_FLOAT_EQ(CostOfLength(30 * 60, 0.02f), 0.6f);
+    EXPECT_NEAR(CostOfLength(20 * 60 + 20, 0.02f), 0.4066667f, 1e-7);
+    // A run longer than a day counts every hour of it.
+    EXPECT_FLOAT_EQ(CostOfLength(48 * 3600, 0.01f), 28.8f);
+}
+
+} // namespace
+} // namespace tollwick
