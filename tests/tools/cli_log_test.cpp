@@ -1,0 +1,128 @@
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "calllog/log_file.h"
+#include "calllog/log_fixtures.h"
+#include "calllog/record_format.h"
+#include "commands.h"
+#include "platform/atomic_file.h"
+#include "support/temp_dir.h"
+
+namespace tollwick::cli {
+namespace {
+
+struct CliRun {
+    int status = 0;
+    std::string out, err;
+};
+
+CliRun run(const Args& args) {
+    std::ostringstream out, err;
+    CliRun r;
+    r.status = RunCli(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+CallRecord registeredCall() {
+    CallRecord r;
+    r.phoneLine = "BT";
+    r.entryName = "Demon \"work\"";
+    r.phoneNumber = "0845 0791";
+    r.callType = "Local Call";
+    r.startTime = DateTime::fromFields(2026, 12, 18, 7, 50, 20);
+    r.endTime = DateTime::fromFields(2026, 12, 18, 8, 10, 5);
+    r.cost = 0.5f;
+    r.segments = {{TimeSpan::fromSeconds(580), 0.25f, 1}, {TimeSpan::fromSeconds(605), 0.25f, 0}};
+    return r;
+}
+
+CallRecord unregisteredCall() {
+    CallRecord r;
+    r.phoneLine = "Caf\xe9 line"; // a byte that is not UTF-8
+    r.entryName = "Tab\there";
+    r.startTime = DateTime::null();
+    r.endTime = DateTime::fromFields(2026, 12, 18, 9, 0, 0);
+    return r;
+}
+
+TEST(CliLog, DumpPrintsEveryRecordAsOneJsonLine) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    ASSERT_TRUE(AppendCallRecord(path, registeredCall()).ok);
+    ASSERT_TRUE(AppendCallRecord(path, unregisteredCall()).ok);
+
+    const CliRun r = run({"log", "dump", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "{\"phone_line\":\"BT\",\"entry\":\"Demon \\\"work\\\"\",\"number\":\"0845 0791\","
+              "\"call_type\":\"Local Call\",\"start\":\"2026-12-18 07:50:20\","
+              "\"end\":\"2026-12-18 08:10:05\",\"cost\":0.5,\"segments\":["
+              "{\"band\":1,\"seconds\":580,\"cost\":0.25},{\"band\":0,\"seconds\":605,\"cost\":0.25}]}\n"
+              "{\"phone_line\":\"Caf\\u00e9 line\",\"entry\":\"Tab\\u0009here\",\"number\":\"\","
+              "\"call_type\":\"Not available\",\"start\":null,\"end\":\"2026-12-18 09:00:00\","
+              "\"cost\":0,\"segments\":[]}\n");
+
+    const CliRun check = run({"log", "check", path});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, path + ": whole, 2 records\n");
+}
+
+TEST(CliLog, ATornLogIsReportedAtItsFirstDamagedByteAndRepaired) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    const std::string whole = EncodeRecord(registeredCall());
+    const std::string torn = EncodeRecord(unregisteredCall()).substr(0, 30);
+    ASSERT_TRUE(WriteFileAtomically(path, whole + torn));
+    const std::string offset = std::to_string(whole.size());
+
+    const CliRun dump = run({"log", "dump", path});
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 1);
+    EXPECT_NE(dump.out.find("\"entry\":\"Demon"), std::string::npos);
+    EXPECT_NE(dump.err.find("damaged at byte " + offset), std::string::npos) << dump.err;
+    EXPECT_NE(dump.err.find("after 1 record)"), std::string::npos) << dump.err;
+
+    const CliRun check = run({"log", "check", path});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("damaged at byte " + offset), std::string::npos) << check.out;
+
+    const CliRun repair = run({"log", "repair", path});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_EQ(repair.out, path + ": kept 1 record (" + offset + " bytes), moved 30 bytes to " +
+                              path + ".damaged\n");
+    std::string moved;
+    ASSERT_TRUE(ReadWholeFile(path + ".damaged", moved));
+    EXPECT_EQ(moved, torn);
+
+    EXPECT_EQ(run({"log", "check", path}).status, 0);
+    EXPECT_EQ(run({"log", "repair", path}).out, path + ": whole, 1 record, nothing moved\n");
+}
+
+TEST(CliLog, DefaultsToTheUsersLogAndRejectsBadArguments) {
+    test::TempDir dir;
+    test::ScopedEnv data("XDG_DATA_HOME", dir.path().c_str());
+    const std::string path = dir.path() + "/Tollwick/Tollwick.log";
+
+    CliRun r = run({"log", "check"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tollwick-cli: no call log at " + path + "\n");
+
+    ASSERT_TRUE(AppendCallRecord(path, registeredCall()).ok);
+    r = run({"log", "check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, path + ": whole, 1 record\n");
+
+    for (const Args& bad : {Args{"log"}, Args{"log", "frob"}, Args{"log", "dump", "a", "b"}}) {
+        r = run(bad);
+        EXPECT_EQ(r.status, 2) << bad.size();
+        EXPECT_NE(r.err.find("usage: tollwick-cli log"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+} // namespace
+} // namespace tollwick::cli
