@@ -1,12 +1,152 @@
+// tollwick-cli price: what a call costs on the current phone line under the
+// stored tariff of a call type, with its segments.
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "commands.h"
+#include "costing/currency.h"
+#include "costing/rate_schedule.h"
+#include "costing/store_text.h"
+#include "model/call_types.h"
+#include "model/phone_lines.h"
+#include "platform/datetime.h"
+#include "platform/duration.h"
+#include "store/config_store.h"
 
 namespace tollwick::cli {
+namespace {
 
-int RunPriceCommand(const Args&, std::ostream&, std::ostream& err) {
-    err << "tollwick-cli: 'price' is not built yet\n";
-    return 2;
+constexpr const char* kName = "tollwick-cli price: ";
+
+struct PriceOptions {
+    std::optional<std::string> type;
+    std::optional<std::string> start;
+    std::optional<std::string> end;
+    bool json = false;
+};
+
+// Nine significant digits: every float reads back exactly.
+std::string JsonNumber(float value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                         std::chars_format::general, 9);
+    return ec == std::errc() ? std::string(buffer, end) : "null";
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Fills options; on bad input returns the message.
+std::optional<std::string> ParseOptions(const Args& args, PriceOptions& options) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--json") {
+            options.json = true;
+            continue;
+        }
+        std::optional<std::string>* target = arg == "--type"    ? &options.type
+                                             : arg == "--start" ? &options.start
+                                             : arg == "--end"   ? &options.end
+                                                                : nullptr;
+        if (!target) return "unknown option '" + arg + "'";
+        if (i + 1 >= args.size()) return arg + " needs a value";
+        *target = args[++i];
+    }
+    if (!options.type) return std::string("missing --type KEY");
+    if (!options.start) return std::string("missing --start \"YYYY-MM-DD HH:MM:SS\"");
+    if (!options.end) return std::string("missing --end \"YYYY-MM-DD HH:MM:SS\"");
+    return std::nullopt;
+}
+
+// Why the key names no schedule, or nothing when it does.
+std::optional<std::string> CheckCallTypeKey(ConfigStore& store, const std::string& key) {
+    if (!IsOtherCallTypeKey(key)) return std::nullopt;
+    if (OtherCallTypeSlot(key) <= 0)
+        return "unknown call type '" + key +
+               "' (a standard name such as \"Local Call\", or \"Other Call N\")";
+    if (IsSpareSlot(store, key)) return "call type '" + key + "' is not in use";
+    return std::nullopt;
+}
+
+} // namespace
+
+int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
+    PriceOptions options;
+    if (const auto problem = ParseOptions(args, options)) {
+        err << kName << *problem << '\n';
+        return 2;
+    }
+    const auto start = ParseIsoDateTime(*options.start);
+    if (!start) {
+        err << kName << "unreadable --start date '" << *options.start
+            << "' (expected YYYY-MM-DD HH:MM:SS)\n";
+        return 2;
+    }
+    const auto end = ParseIsoDateTime(*options.end);
+    if (!end) {
+        err << kName << "unreadable --end date '" << *options.end
+            << "' (expected YYYY-MM-DD HH:MM:SS)\n";
+        return 2;
+    }
+
+    const auto store = ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
+    if (const auto problem = CheckCallTypeKey(*store, *options.type)) {
+        err << kName << *problem << '\n';
+        return 2;
+    }
+    // A store never set up has no current line yet; start-up would make it line 1.
+    std::string line = GetCurrentPhoneLine(*store, false);
+    if (line.empty()) line = PhoneLineKey(1);
+
+    RateSchedule schedule;
+    schedule.LoadSchedule(*store, line, *options.type);
+    schedule.BuildBandGrid();
+    std::vector<CallSegment> segments;
+    const float cost = schedule.PriceCall(*start, *end, &segments);
+
+    if (options.json) {
+        out << "{\"cost\": " << JsonNumber(cost) << ", \"currency\": " << JsonString(CurrencyText(cost))
+            << ", \"segments\": [";
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const CallSegment& s = segments[i];
+            out << (i ? ", " : "") << "{\"band\": " << static_cast<int>(s.band)
+                << ", \"seconds\": " << s.duration.totalSecondsRounded()
+                << ", \"cost\": " << JsonNumber(s.cost) << '}';
+        }
+        out << "]}\n";
+        return 0;
+    }
+    out << "cost\t" << CurrencyText(cost) << '\t' << AmountStoreText(cost) << '\n';
+    for (const CallSegment& s : segments)
+        out << BandName(s.band) << '\t' << FormatDuration(s.duration) << '\t'
+            << AmountStoreText(s.cost) << '\n';
+    return 0;
 }
 
 } // namespace tollwick::cli
