@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/instance_lock.h"
+#include "support/temp_dir.h"
+
+namespace tollwick {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+TEST(InstanceLockTest, ASecondHolderIsRefusedUntilTheFirstReleases) {
+    TempDir dir;
+    const std::string path = dir.file("Tollwick.lock");
+    InstanceLock first;
+    ASSERT_EQ(first.acquire(path), InstanceLock::Result::Acquired);
+    InstanceLock second;
+    EXPECT_EQ(second.acquire(path), InstanceLock::Result::HeldElsewhere);
+    EXPECT_FALSE(second.held());
+    first.release();
+    EXPECT_EQ(second.acquire(path), InstanceLock::Result::Acquired);
+}
+
+TEST(InstanceLockTest, AKilledHolderNeverBlocksTheNextStart) {
+    TempDir dir;
+    const std::string path = dir.file("Tollwick.lock");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstanceLock lock;
+        const char ok = lock.acquire(path) == InstanceLock::Result::Acquired ? 'y' : 'n';
+        [[maybe_unused]] ssize_t n = write(ready[1], &ok, 1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    InstanceLock mine;
+    EXPECT_EQ(mine.acquire(path), InstanceLock::Result::HeldElsewhere);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(mine.acquire(path), InstanceLock::Result::Acquired);
+}
+
+TEST(InstanceLockTest, APlantedLinkOrMissingFolderIsNotUsed) {
+    TempDir dir;
+    const std::string target = dir.file("elsewhere");
+    const std::string link = dir.file("Tollwick.lock");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    InstanceLock lock;
+    EXPECT_EQ(lock.acquire(link), InstanceLock::Result::Unavailable);
+    EXPECT_NE(access(target.c_str(), F_OK), 0) << "the link's target must not be created";
+    EXPECT_EQ(lock.acquire(dir.file("missing/Tollwick.lock")), InstanceLock::Result::Unavailable);
+}
+
+TEST(InstanceLockTest, DefaultPathIsPerUser) {
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
+        EXPECT_EQ(InstanceLock::defaultPath(), "/run/user/1234/Tollwick.lock");
+    }
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmp("TMPDIR", "/var/tmp");
+    EXPECT_EQ(InstanceLock::defaultPath(), "/var/tmp/Tollwick-" + std::to_string(getuid()) + ".lock");
+}
+
+} // namespace
+} // namespace tollwick

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/message_box.h"
+#include "app/qt_test_app.h"
+
+namespace tollwick {
+namespace {
+
+TEST(MessageBoxTest, PresetAnswersAreUsedInOrderThenTheDefaultButton) {
+    test::QtTestApp();
+    MessageBoxTestHook hook;
+    hook.PresetAnswers({MessageAnswer::No, MessageAnswer::Cancel});
+    EXPECT_EQ(ShowMessageBox(nullptr, "one", "Cap", MessageIcon::Question, MessageButtons::YesNo),
+              MessageAnswer::No);
+    EXPECT_EQ(ShowMessageBox(nullptr, "two", "Cap", MessageIcon::Stop, MessageButtons::OkCancel),
+              MessageAnswer::Cancel);
+    EXPECT_EQ(ShowMessageBox(nullptr, "three", "Cap", MessageIcon::Question, MessageButtons::YesNo),
+              MessageAnswer::Yes);
+    ASSERT_EQ(hook.Shown().size(), 3u);
+    EXPECT_EQ(hook.Shown()[1].text, "two");
+    EXPECT_EQ(hook.Shown()[1].icon, MessageIcon::Stop);
+    EXPECT_EQ(hook.Shown()[2].buttons, MessageButtons::YesNo);
+}
+
+TEST(MessageBoxTest, ShowingStaysTrueUntilTheOutermostBoxCloses) {
+    test::QtTestApp();
+    MessageBoxTestHook hook;
+    std::vector<bool> seen;
+    int depth = 0;
+    hook.SetResponder([&](const MessageBoxRequest&) {
+        seen.push_back(IsMessageBoxShowing());
+        if (depth++ == 0) {
+            // A box opened from a timer while the first one waits.
+            ShowMessageBox(nullptr, "inner", "Cap", MessageIcon::Question, MessageButtons::YesNo);
+            seen.push_back(IsMessageBoxShowing());
+        }
+        return MessageAnswer::No;
+    });
+    EXPECT_FALSE(IsMessageBoxShowing());
+    ShowMessageBox(nullptr, "outer", "Cap", MessageIcon::Question, MessageButtons::YesNo);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(IsMessageBoxShowing());
+}
+
+TEST(MessageBoxTest, ThePlainBoxIsNotCountedAsShowing) {
+    test::QtTestApp();
+    MessageBoxTestHook hook;
+    bool showing = true;
+    hook.SetResponder([&](const MessageBoxRequest&) {
+        showing = IsMessageBoxShowing();
+        return MessageAnswer::Ok;
+    });
+    ShowPlainMessageBox("Tollwick is already running!", "Tollwick", MessageIcon::Information,
+                        MessageButtons::Ok);
+    EXPECT_FALSE(showing);
+    ASSERT_EQ(hook.Shown().size(), 1u);
+    EXPECT_EQ(hook.Shown()[0].caption, "Tollwick");
+}
+
+// The real box: Enter answers Yes, Esc answers No.
+TEST(MessageBoxTest, RealYesNoBoxAnswersYesOnEnterAndNoOnEscape) {
+    test::QtTestApp();
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Return, MessageAnswer::Yes},
+                                        std::pair{Qt::Key_Escape, MessageAnswer::No}}) {
+        QString caption;
+        const Qt::Key pressed = key;
+        QTimer::singleShot(0, [&caption, pressed] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            QTest::keyClick(box, pressed);
+        });
+        EXPECT_EQ(ShowMessageBox(nullptr, "Disconnect now?", "Oh dear", MessageIcon::Question,
+                                 MessageButtons::YesNo),
+                  expected);
+        EXPECT_EQ(caption, "Oh dear");
+    }
+}
+
+} // namespace
+} // namespace tollwick

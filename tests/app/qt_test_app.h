@@ -1,0 +1,19 @@
+#pragma once
+// One QApplication for a test executable, on the offscreen platform.
+
+#include <QApplication>
+
+namespace tollwick::test {
+
+inline QApplication& QtTestApp() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tollwick_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+} // namespace tollwick::test

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+#include "app/app_fixture.h"
+#include "model/call_types.h"
+#include "model/phone_lines.h"
+#include "platform/instance_lock.h"
+#include "store/config_store.h"
+
+namespace tollwick {
+namespace {
+
+using test::AppFixture;
+
+class TollwickAppTest : public AppFixture {};
+
+TEST_F(TollwickAppTest, StartUpRunsItsStepsInOrderAndSetsUpAFirstRunStore) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    EXPECT_EQ(app_->StartUpSteps(),
+              (std::vector<std::string>{"instance lock", "help path", "store", "command line",
+                                        "log path", "settings", "phone lines", "limit periods",
+                                        "palette", "connection callbacks", "purge check"}));
+    EXPECT_EQ(app_->Settings().showMsg, 0);
+    EXPECT_EQ(app_->Settings().autoPurge, 1);
+    EXPECT_EQ(app_->Settings().maxLog, 500);
+    // Auto-purge is on by default: the main window runs the purge step.
+    EXPECT_TRUE(app_->IsPurgeCheckPending());
+    EXPECT_EQ(app_->GetLogPath(), dir_.file("data") + "/Tollwick/Tollwick.log");
+
+    // What the first run left in the store file.
+    auto stored = ConfigStore::openFile(StorePath(), ConfigStore::Mode::ReadOnly);
+    EXPECT_TRUE(stored->keyExists("Software\\Brackwater\\Tollwick\\Settings"));
+    EXPECT_TRUE(stored->keyExists("Software\\Brackwater\\Tollwick\\PhoneLine1"));
+    EXPECT_EQ(GetCurrentPhoneLine(*stored, true), "BT");
+}
+
+TEST_F(TollwickAppTest, ASecondCopySaysSoAndTouchesNothing) {
+    InstanceLock running;
+    ASSERT_EQ(running.acquire(dir_.file("Tollwick.lock")), InstanceLock::Result::Acquired);
+
+    EXPECT_EQ(Start(), CTollwickApp::StartResult::AlreadyRunning);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, "Tollwick is already running!");
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Tollwick");
+    EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(boxes_.Shown()[0].buttons, MessageButtons::Ok);
+    EXPECT_NE(access(StorePath().c_str(), F_OK), 0) << "no store written by the second copy";
+    EXPECT_NE(access((dir_.file("data") + "/Tollwick").c_str(), F_OK), 0);
+    EXPECT_TRUE(running.held());
+}
+
+TEST_F(TollwickAppTest, PurgeCheckFollowsAutoPurgeAndTheLogSize) {
+    {
+        auto store = ConfigStore::openFile(StorePath());
+        store->writeInt("Settings", "AutoPurge", 0);
+    }
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    EXPECT_FALSE(app_->IsPurgeCheckPending()) << "no log, auto-purge off";
+}
+
+TEST_F(TollwickAppTest, FreedSlotsAreReusedWithTheirWarnedFlagCleared) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    Dial(11, "P");
+    Dial(12, "Q");
+    ASSERT_EQ(app_->GetSlotCount(), 2u);
+    EXPECT_EQ(app_->GetSlotHandle(0), 11u);
+    EXPECT_EQ(app_->GetSlotHandle(1), 12u);
+    app_->SetSlotWarned(0, true);
+
+    HangUp(11);
+    EXPECT_EQ(app_->GetSlotHandle(0), 0u);
+    Dial(13, "R");
+    EXPECT_EQ(app_->GetSlotCount(), 2u);
+    EXPECT_EQ(app_->GetSlotHandle(0), 13u);
+    EXPECT_FALSE(app_->IsSlotWarned(0));
+}
+
+TEST_F(TollwickAppTest, AnUnregisteredEntryIsListedOnceARegisteredOneNever) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
+    Dial(1, "Home");
+    HangUp(1);
+    Dial(2, "Home");
+    Dial(3, "Work");
+    ASSERT_EQ(app_->GetUnregisteredEntries().size(), 1u);
+    EXPECT_EQ(app_->GetUnregisteredEntries().at(0), "Home");
+}
+
+TEST_F(TollwickAppTest, FinishedCallsAreLoggedFromTheOwnLoopInOrder) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    Dial(1, "First");
+    Dial(2, "Second");
+    clock_.advanceSeconds(90);
+    access_->Vanish(1);
+    access_->Vanish(2);
+    Poll();
+    EXPECT_EQ(app_->QueuedFinishedCalls(), 2u);
+    EXPECT_TRUE(LoggedCalls().empty()) << "never logged inside the poll";
+
+    ASSERT_TRUE(WaitFor([&] { return app_->QueuedFinishedCalls() == 0; }));
+    const auto calls = LoggedCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].entryName, "First");
+    EXPECT_EQ(calls[1].entryName, "Second");
+    EXPECT_EQ(calls[0].cost, 0.0f) << "unregistered entry";
+    EXPECT_EQ(calls[0].callType, kCallTypeNotAvailable);
+    EXPECT_EQ((calls[0].endTime - calls[0].startTime).totalSecondsRounded(), 90);
+}
+
+TEST_F(TollwickAppTest, ACallEndingWhileABoxIsUpIsLoggedAfterItIsAnswered) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    Dial(1, "Home");
+    std::size_t loggedInsideBox = 99;
+    boxes_.SetResponder([&](const MessageBoxRequest&) {
+        HangUp(1);
+        // The box's own loop runs for a while: it must not log the call.
+        WaitFor([] { return false; }, 300);
+        loggedInsideBox = LoggedCalls().size();
+        return MessageAnswer::No;
+    });
+    ShowMessageBox(nullptr, "warning", "Oh dear", MessageIcon::Question, MessageButtons::YesNo);
+    EXPECT_EQ(loggedInsideBox, 0u);
+    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 1; }));
+    EXPECT_EQ(app_->QueuedFinishedCalls(), 0u);
+}
+
+TEST_F(TollwickAppTest, AFailedWriteIsToldOnceAndRetriedUntilItSucceeds) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    // The log's folder cannot be created while a file stands in its place.
+    const std::string folder = dir_.file("data") + "/Tollwick";
+    ASSERT_EQ(system(("mkdir -p " + dir_.file("data") + " && touch " + folder).c_str()), 0);
+    Dial(1, "Home");
+    HangUp(1);
+    ASSERT_TRUE(WaitFor([&] { return boxes_.Shown().size() == 1; }));
+    EXPECT_EQ(app_->QueuedFinishedCalls(), 1u);
+    app_->DrainFinishedCalls();
+    EXPECT_EQ(boxes_.Shown().size(), 1u) << "told once per run";
+
+    ASSERT_EQ(unlink(folder.c_str()), 0);
+    app_->DrainFinishedCalls();
+    EXPECT_EQ(app_->QueuedFinishedCalls(), 0u);
+    EXPECT_EQ(LoggedCalls().size(), 1u);
+}
+
+} // namespace
+} // namespace tollwick
