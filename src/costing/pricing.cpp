@@ -9,7 +9,6 @@ namespace tollwick {
 namespace {
 
 constexpr long long kSecondsPerSlot = 1800;
-constexpr long long kSecondsPerWeek = 7LL * 86400;
 
 long long floorMod(long long a, long long b) {
     const long long r = a % b;
