@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,7 @@ class CColourButton;
 class CConnectionMonitor;
 class ConfigStore;
 class RateSchedule;
+enum class RateBand : uint8_t;
 
 class CConnectionStatusDlg : public QDialog {
     Q_OBJECT
@@ -74,6 +76,10 @@ public:
     // The dialog's own copy of the connection it shows.
     const ActiveConnection& shownConnection() const { return shown_; }
 
+public Q_SLOTS:
+    // Unregisters from the application before closing.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,8 +91,9 @@ private:
     void OnInitDialog();
     void OnNext();
     void OnPrevious();
-    void ShowLimitControls(int limitType, int band);
+    void ShowLimitControls(int limitType, RateBand band);
     void UpdateData();
+    void FitToText(QLabel& label);
     void BuildControls();
     void Register(bool open);
 
@@ -99,6 +106,8 @@ private:
     bool busy_ = true;
     bool initialised_ = false;
     bool registered_ = false;
+    int summaryLeft_ = 0;  // inner edges of the Summary box, in pixels
+    int summaryRight_ = 0;
 
     CColourButton* okButton_ = nullptr;
     CColourButton* previousButton_ = nullptr;

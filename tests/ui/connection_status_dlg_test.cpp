@@ -1,0 +1,565 @@
+// The Connection Status dialog over a real monitor fed by the scripted
+// remote-access double, an in-memory store and a set clock; message boxes are
+// answered by the test hook.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <clocale>
+#include <ostream>
+#include <memory>
+#include <vector>
+
+#include "app/message_box.h"
+#include "app/tollwick_app.h"
+#include "costing/rate_band.h"
+#include "costing/rate_schedule.h"
+#include "model/call_types.h"
+#include "model/phone_lines.h"
+#include "monitor/connection_events.h"
+#include "monitor/connection_monitor.h"
+#include "platform/clock.h"
+#include "store/config_store.h"
+#include "support/fake_remote_access.h"
+#include "support/locale_guard.h"
+#include "ui/connection_status_dlg.h"
+
+// Readable failure output.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tollwick {
+namespace {
+
+using test::FakeRemoteAccess;
+using test::LocaleGuard;
+namespace names = status_controls;
+
+QApplication& TestApplication() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "connection_status_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Monday 14 December 2026, 10:00: peak time in the default timetable.
+const DateTime kMondayMorning = DateTime::fromFields(2026, 12, 14, 10, 0, 0);
+
+class ConnectionStatusDlgTest : public ::testing::Test {
+protected:
+    ConnectionStatusDlgTest() {
+        TestApplication();
+        InitialisePhoneLines(*store_);
+        monitor_.SetTraceSink([](const char*) {});
+        events_.Connect();
+    }
+
+    // A connection dialled while Tollwick runs: dialling at one poll, device
+    // connected at the next, so it is not marked as already up.
+    void Dial(RemoteHandle handle, const std::string& entry, const std::string& deviceType = "MODEM") {
+        access_.Add(handle, entry, remote_state::kConnectDevice, deviceType, "ttyS0");
+        monitor_.Poll();
+        access_.SetState(handle, remote_state::kConnected);
+        monitor_.Poll();
+    }
+    // A connection already up when Tollwick started.
+    void FoundUp(RemoteHandle handle, const std::string& entry) {
+        access_.Add(handle, entry, remote_state::kConnected);
+        monitor_.Poll();
+        monitor_.Poll();
+    }
+    void HangUp(RemoteHandle handle) {
+        access_.Vanish(handle);
+        monitor_.Poll();
+    }
+
+    // What the main window's heartbeat does for each active call, then the
+    // refresh of the open dialog.
+    void Heartbeat(CConnectionStatusDlg& dialog) {
+        monitor_.Poll();
+        const std::string line = GetCurrentPhoneLine(*store_, false);
+        for (std::size_t slot = 0; slot < events_.Slots().Count(); ++slot) {
+            ActiveConnection* entry = monitor_.FindConnection(events_.Slots().Handle(slot));
+            if (!entry) continue;
+            const std::string key = GetPhoneEntryCallType(*store_, entry->entryName);
+            RateSchedule schedule;
+            schedule.LoadSchedule(*store_, line, key);
+            schedule.BuildBandGrid();
+            std::vector<CallSegment> segments;
+            entry->callCost = schedule.PriceCall(entry->startTime, clock_.now(), &segments);
+            if (schedule.GetLimitType() == kCostLimit)
+                entry->periodCost =
+                    schedule.AddCallToCostTotal(segments, *store_, line, key, false);
+            else if (schedule.GetLimitType() == kHoursLimit)
+                entry->periodHours =
+                    schedule.AddCallToHoursTotal(segments, *store_, line, key, false);
+        }
+        dialog.UpdateNavigationButtons();
+        if (!dialog.IsBusy()) dialog.RefreshStatus();
+    }
+
+    void SetLimit(const std::string& key, int limitType, int countedBands, float costLimit,
+                  int hoursLimit) {
+        RateSchedule schedule;
+        const std::string line = GetCurrentPhoneLine(*store_, false);
+        schedule.LoadSchedule(*store_, line, key);
+        schedule.BuildBandGrid();
+        schedule.setLimitType(limitType);
+        schedule.setCostLimit(costLimit);
+        schedule.setHoursLimit(hoursLimit);
+        schedule.setCostRateLimitFlags(countedBands);
+        schedule.SaveSchedule(*store_, line, key);
+    }
+
+    // Opens the dialog as exec() would, without a modal loop of its own.
+    std::unique_ptr<CConnectionStatusDlg> Open() {
+        auto dialog = std::make_unique<CConnectionStatusDlg>(monitor_, *store_);
+        dialog->show();
+        QCoreApplication::processEvents();
+        return dialog;
+    }
+
+    static QString Text(QWidget& dialog, const char* name) {
+        auto* label = dialog.findChild<QLabel*>(QString::fromUtf8(name));
+        EXPECT_NE(label, nullptr) << name;
+        return label ? label->text() : QString();
+    }
+    static bool Shown(QWidget& dialog, const char* name) {
+        auto* widget = dialog.findChild<QWidget*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget && !widget->isHidden();
+    }
+    static QPushButton* Button(QWidget& dialog, const char* name) {
+        return dialog.findChild<QPushButton*>(QString::fromUtf8(name));
+    }
+    std::vector<QString> Captions() const {
+        std::vector<QString> captions;
+        for (const MessageBoxRequest& box : boxes_.Shown()) captions.push_back(box.caption);
+        return captions;
+    }
+
+    LocaleGuard timeLocale_{LC_TIME, "C"};
+    LocaleGuard moneyLocale_{LC_MONETARY, "C"};
+    ManualClock clock_{kMondayMorning};
+    ScopedClock scopedClock_{clock_};
+    std::unique_ptr<ConfigStore> store_ = ConfigStore::inMemory();
+    FakeRemoteAccess access_;
+    CConnectionMonitor monitor_{&access_};
+    CConnectionStatusDlg* dialog_ = nullptr; // the open dialog that hears of ended calls
+    ConnectionEvents events_{monitor_, ConnectionEventHooks{
+                                           .activeCountChanged = {},
+                                           .isRegistered = {},
+                                           .addUnregistered = {},
+                                           .unregisteredEntryAdded = {},
+                                           .connectionEnded =
+                                               [this](const ActiveConnection& copy) {
+                                                   if (dialog_) dialog_->ConnectionEnded(copy);
+                                               },
+                                           .postFinishedCall = {},
+                                       }};
+    MessageBoxTestHook boxes_;
+};
+
+TEST_F(ConnectionStatusDlgTest, ShowsTheConnectionAndRefreshesItOnEveryHeartbeat) {
+    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
+    access_.SetPhonebook("Home ISP", {"01632", "960123", kUseCountryAndAreaCodes});
+    Dial(11, "Home ISP");
+    auto dialog = Open();
+
+    EXPECT_EQ(dialog->windowTitle(), "Home ISP");
+    EXPECT_EQ(Text(*dialog, names::kDeviceName), "ttyS0");
+    EXPECT_EQ(Text(*dialog, names::kDeviceType), "Modem");
+    EXPECT_EQ(Text(*dialog, names::kPhoneLine), "BT");
+    EXPECT_EQ(Text(*dialog, names::kPhoneNumber), "(01632) 960123");
+    EXPECT_EQ(Text(*dialog, names::kCallType), "Local Call");
+    EXPECT_EQ(Text(*dialog, names::kStartTime), "12/14/26 10:00:00");
+    EXPECT_EQ(Text(*dialog, names::kDuration), "  0:00:00");
+    // Filled by the first refresh.
+    EXPECT_EQ(Text(*dialog, names::kEstimatedCost), "Not Available");
+    EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Not Available");
+    EXPECT_FALSE(Shown(*dialog, names::kBestTimeNote));
+    for (const char* limitControl : {names::kPeriodTotalLabel, names::kPeriodTotal,
+                                     names::kLimitLabel, names::kLimitValue, names::kLimitNote})
+        EXPECT_FALSE(Shown(*dialog, limitControl)) << limitControl;
+    EXPECT_FALSE(dialog->IsBusy());
+    EXPECT_TRUE(boxes_.Shown().empty());
+
+    // Ten minutes at the default peak rate of 0.03 a minute.
+    clock_.advanceSeconds(600);
+    Heartbeat(*dialog);
+    EXPECT_EQ(Text(*dialog, names::kDuration), "  0:10:00");
+    EXPECT_EQ(Text(*dialog, names::kEstimatedCost), "0.30");
+    EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Peak Rate");
+
+    // Past 18:00 the band in force is off-peak.
+    clock_.set(DateTime::fromFields(2026, 12, 14, 18, 0, 5));
+    Heartbeat(*dialog);
+    EXPECT_EQ(Text(*dialog, names::kDuration), "  8:00:05");
+    EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Off Peak Rate");
+}
+
+TEST_F(ConnectionStatusDlgTest, RegistersWithTheApplicationWhileOpen) {
+    CTollwickApp app;
+    Dial(11, "Home ISP");
+    auto dialog = Open();
+    EXPECT_EQ(app.GetStatusDialog(), dialog.get());
+    dialog->accept();
+    EXPECT_EQ(app.GetStatusDialog(), nullptr);
+
+    auto second = Open();
+    EXPECT_EQ(app.GetStatusDialog(), second.get());
+    second.reset();
+    EXPECT_EQ(app.GetStatusDialog(), nullptr);
+}
+
+TEST_F(ConnectionStatusDlgTest, NoActiveConnectionAtOpeningSaysSoAndCloses) {
+    auto dialog = Open();
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, "Connection has been terminated");
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Connection terminated");
+    EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Information);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), CConnectionStatusDlg::kNoConnectionResult);
+}
+
+TEST_F(ConnectionStatusDlgTest, NextAndPreviousWalkTheActiveConnections) {
+    Dial(11, "First");
+    Dial(22, "Second");
+    Dial(33, "Third");
+    auto dialog = Open();
+    dialog->UpdateNavigationButtons();
+    QPushButton* next = Button(*dialog, names::kNext);
+    QPushButton* previous = Button(*dialog, names::kPrevious);
+    ASSERT_TRUE(next && previous);
+    ASSERT_TRUE(next->isEnabled());
+    ASSERT_TRUE(previous->isEnabled());
+
+    struct Step {
+        QPushButton* button;
+        const char* caption;
+    };
+    const std::vector<Step> steps = {
+        {next, "Second"}, {next, "Third"}, {next, "First"},
+        {previous, "Third"}, {previous, "Second"},
+    };
+    for (const Step& step : steps) {
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        EXPECT_EQ(dialog->windowTitle(), step.caption);
+    }
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(ConnectionStatusDlgTest, NavigationIsEnabledOnlyWithMoreThanOneConnection) {
+    Dial(11, "First");
+    auto dialog = Open();
+    Heartbeat(*dialog);
+    EXPECT_FALSE(Button(*dialog, names::kNext)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, names::kPrevious)->isEnabled());
+
+    Dial(22, "Second");
+    Heartbeat(*dialog);
+    EXPECT_TRUE(Button(*dialog, names::kNext)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, names::kPrevious)->isEnabled());
+
+    HangUp(22);
+    Heartbeat(*dialog);
+    EXPECT_FALSE(Button(*dialog, names::kNext)->isEnabled());
+}
+
+TEST_F(ConnectionStatusDlgTest, EscapeAndTheCloseBoxStepBackInsteadOfClosing) {
+    Dial(11, "First");
+    Dial(22, "Second");
+    auto dialog = Open();
+    ASSERT_EQ(dialog->windowTitle(), "First");
+
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Second");
+
+    // The close box.
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "First");
+
+    // OK ends it.
+    QTest::mouseClick(Button(*dialog, names::kOk), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(ConnectionStatusDlgTest, RejectStillEndsTheDialog) {
+    // The main window's Exit ends an open dialog this way before Tollwick ends.
+    Dial(11, "First");
+    Dial(22, "Second");
+    auto dialog = Open();
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(ConnectionStatusDlgTest, SteppingWithNoConnectionLeftSaysSo) {
+    Dial(11, "First");
+    auto dialog = Open();
+    // Gone from the monitor without the dialog having been told.
+    monitor_.RemoveConnection(11);
+
+    struct Case {
+        const char* button;
+        const char* caption;
+    };
+    for (const Case& c : {Case{names::kNext, "Show next active connection?"},
+                          Case{names::kPrevious, "Show previous connection?"}}) {
+        boxes_.ClearShown();
+        bool busyDuringBox = false;
+        boxes_.SetResponder([&](const MessageBoxRequest&) {
+            busyDuringBox = dialog->IsBusy();
+            return MessageAnswer::Ok;
+        });
+        Button(*dialog, c.button)->setEnabled(true);
+        QTest::mouseClick(Button(*dialog, c.button), Qt::LeftButton);
+        ASSERT_EQ(boxes_.Shown().size(), 1u) << c.button;
+        EXPECT_EQ(boxes_.Shown()[0].text, "There are no connections available");
+        EXPECT_EQ(boxes_.Shown()[0].caption, c.caption);
+        EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Information);
+        EXPECT_TRUE(busyDuringBox);
+        EXPECT_FALSE(dialog->IsBusy());
+        EXPECT_EQ(dialog->windowTitle(), "First");
+    }
+}
+
+TEST_F(ConnectionStatusDlgTest, ShownConnectionEndingWithAnotherUpAsksWhatToDo) {
+    struct Case {
+        MessageAnswer answer;
+        bool staysOpen;
+        RemoteHandle first, second;
+    };
+    for (const Case& c :
+         {Case{MessageAnswer::Yes, true, 11, 22}, Case{MessageAnswer::No, false, 33, 44}}) {
+        boxes_.ClearShown();
+        Dial(c.first, "First");
+        Dial(c.second, "Second");
+        auto dialog = Open();
+        dialog_ = dialog.get();
+        ASSERT_EQ(dialog->windowTitle(), "First");
+
+        bool busyDuringBox = false;
+        boxes_.SetResponder([&](const MessageBoxRequest&) {
+            busyDuringBox = dialog->IsBusy();
+            return c.answer;
+        });
+        HangUp(c.first);
+        ASSERT_EQ(boxes_.Shown().size(), 1u);
+        EXPECT_EQ(boxes_.Shown()[0].text, "Connection has been terminated - show next connection?");
+        EXPECT_EQ(boxes_.Shown()[0].caption, "Connection terminated");
+        EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Question);
+        EXPECT_EQ(boxes_.Shown()[0].buttons, MessageButtons::YesNo);
+        EXPECT_TRUE(busyDuringBox);
+        EXPECT_EQ(dialog->isVisible(), c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_EQ(dialog->windowTitle(), "Second");
+            EXPECT_FALSE(dialog->IsBusy());
+        } else {
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        }
+        dialog_ = nullptr;
+        dialog.reset();
+        HangUp(c.second);
+    }
+}
+
+TEST_F(ConnectionStatusDlgTest, LastConnectionEndingSaysSoAndCloses) {
+    Dial(11, "Only");
+    auto dialog = Open();
+    dialog_ = dialog.get();
+    clock_.advanceSeconds(90);
+    Heartbeat(*dialog);
+
+    HangUp(11);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, "Connection has been terminated");
+    EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Information);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    // The copy it kept is the ended one; its texts are those of the last refresh.
+    EXPECT_EQ(dialog->shownConnection().ended, 1);
+    EXPECT_EQ(Text(*dialog, names::kDuration), "  0:01:30");
+    dialog_ = nullptr;
+}
+
+TEST_F(ConnectionStatusDlgTest, OtherConnectionEndingIsIgnored) {
+    Dial(11, "First");
+    Dial(22, "Second");
+    auto dialog = Open();
+    dialog_ = dialog.get();
+    HangUp(22);
+    EXPECT_TRUE(boxes_.Shown().empty());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "First");
+    dialog_ = nullptr;
+}
+
+TEST_F(ConnectionStatusDlgTest, YesAfterTheOthersEndedMeanwhileClosesInsteadOfShowingADeadCall) {
+    Dial(11, "First");
+    Dial(22, "Second");
+    auto dialog = Open();
+    dialog_ = dialog.get();
+    boxes_.SetResponder([&](const MessageBoxRequest& box) {
+        // The heartbeat runs on while the question is up; the other call ends.
+        if (box.buttons == MessageButtons::YesNo) {
+            HangUp(22);
+            Heartbeat(*dialog);
+            return MessageAnswer::Yes;
+        }
+        return MessageAnswer::Ok;
+    });
+    HangUp(11);
+    ASSERT_EQ(boxes_.Shown().size(), 2u);
+    EXPECT_EQ(boxes_.Shown()[1].text, "Connection has been terminated");
+    EXPECT_EQ(boxes_.Shown()[1].icon, MessageIcon::Information);
+    EXPECT_FALSE(dialog->isVisible());
+    dialog_ = nullptr;
+}
+
+TEST_F(ConnectionStatusDlgTest, ConnectionUpAtStartUpShowsTheBestTimeNote) {
+    Dial(11, "Dialled");
+    FoundUp(22, "Found");
+    auto dialog = Open();
+    EXPECT_FALSE(Shown(*dialog, names::kBestTimeNote));
+    QTest::mouseClick(Button(*dialog, names::kNext), Qt::LeftButton);
+    ASSERT_EQ(dialog->windowTitle(), "Found");
+    EXPECT_TRUE(Shown(*dialog, names::kBestTimeNote));
+    EXPECT_EQ(Text(*dialog, names::kBestTimeNote),
+              "Best time possible, because connection was already active when Tollwick was "
+              "started.");
+    QTest::mouseClick(Button(*dialog, names::kNext), Qt::LeftButton);
+    EXPECT_FALSE(Shown(*dialog, names::kBestTimeNote));
+}
+
+TEST_F(ConnectionStatusDlgTest, UnregisteredEntryShowsNoCallTypeCostOrLimit) {
+    SetLimit("Local Call", kCostLimit, 0xF, 5.0f, 1);
+    Dial(11, "Stranger");
+    auto dialog = Open();
+    EXPECT_EQ(Text(*dialog, names::kCallType), "Not Available");
+    clock_.advanceSeconds(300);
+    Heartbeat(*dialog);
+    EXPECT_EQ(Text(*dialog, names::kDuration), "  0:05:00");
+    EXPECT_EQ(Text(*dialog, names::kEstimatedCost), "Not Available");
+    EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Not Available");
+    for (const char* limitControl : {names::kPeriodTotalLabel, names::kPeriodTotal,
+                                     names::kLimitLabel, names::kLimitValue, names::kLimitNote})
+        EXPECT_FALSE(Shown(*dialog, limitControl)) << limitControl;
+}
+
+TEST_F(ConnectionStatusDlgTest, CostLimitShowsTheLimitAndThePeriodTotal) {
+    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
+    SetLimit("Local Call", kCostLimit, BandBit(RateBand::Peak) | BandBit(RateBand::OffPeak), 5.0f, 1);
+    RateSchedule::WriteLimitTotals(*store_, GetCurrentPhoneLine(*store_, false), "Local Call", 1.5f,
+                                   TimeSpan{});
+    Dial(11, "Home ISP");
+    auto dialog = Open();
+
+    EXPECT_EQ(Text(*dialog, names::kPeriodTotalLabel), "Estimated total cost for limit period:");
+    EXPECT_EQ(Text(*dialog, names::kLimitLabel), "Limit Cost:");
+    EXPECT_EQ(Text(*dialog, names::kLimitValue), "5.00");
+    for (const char* limitControl :
+         {names::kPeriodTotalLabel, names::kPeriodTotal, names::kLimitLabel, names::kLimitValue})
+        EXPECT_TRUE(Shown(*dialog, limitControl)) << limitControl;
+    // Peak is counted.
+    EXPECT_FALSE(Shown(*dialog, names::kLimitNote));
+
+    // The stored 1.50 plus ten peak minutes.
+    clock_.advanceSeconds(600);
+    Heartbeat(*dialog);
+    EXPECT_EQ(Text(*dialog, names::kEstimatedCost), "0.30");
+    EXPECT_EQ(Text(*dialog, names::kPeriodTotal), "1.80");
+}
+
+TEST_F(ConnectionStatusDlgTest, HoursLimitShowsWholeHoursAndThePeriodHours) {
+    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
+    SetLimit("Local Call", kHoursLimit, BandBit(RateBand::Peak), 0.0f, 30);
+    RateSchedule::WriteLimitTotals(*store_, GetCurrentPhoneLine(*store_, false), "Local Call", 0.0f,
+                                   TimeSpan::fromParts(1, 2, 5, 0));
+    Dial(11, "Home ISP");
+    auto dialog = Open();
+
+    EXPECT_EQ(Text(*dialog, names::kPeriodTotalLabel), "Estimated total hours for limit period:");
+    EXPECT_EQ(Text(*dialog, names::kLimitLabel), "Limit Hours:");
+    EXPECT_EQ(Text(*dialog, names::kLimitValue), "30");
+
+    clock_.advanceSeconds(125);
+    Heartbeat(*dialog);
+    EXPECT_EQ(Text(*dialog, names::kPeriodTotal), " 26:07:05");
+}
+
+TEST_F(ConnectionStatusDlgTest, LimitNoteFollowsTheBandInForceWhenShownOnly) {
+    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
+    SetLimit("Local Call", kCostLimit, BandBit(RateBand::OffPeak), 5.0f, 1);
+    Dial(11, "Home ISP");
+    auto dialog = Open();
+    // Peak is not counted.
+    EXPECT_TRUE(Shown(*dialog, names::kLimitNote));
+    EXPECT_EQ(Text(*dialog, names::kLimitNote), "(rate not included in cost limit)");
+
+    // Into off-peak time: the refresh leaves the note as it was.
+    clock_.set(DateTime::fromFields(2026, 12, 14, 18, 30, 0));
+    Heartbeat(*dialog);
+    EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Off Peak Rate");
+    EXPECT_TRUE(Shown(*dialog, names::kLimitNote));
+
+    // Shown again (Escape with one connection shows the same one): decided afresh.
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Shown(*dialog, names::kLimitNote));
+}
+
+TEST_F(ConnectionStatusDlgTest, LongEntryNameIsCutInTheCaption) {
+    const std::string fortyOne(41, 'x');
+    const std::string forty(40, 'y');
+    Dial(11, fortyOne);
+    Dial(22, forty);
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle(), QString::fromStdString(std::string(40, 'x') + "..."));
+    QTest::mouseClick(Button(*dialog, names::kNext), Qt::LeftButton);
+    EXPECT_EQ(dialog->windowTitle(), QString::fromStdString(forty));
+}
+
+TEST_F(ConnectionStatusDlgTest, NamesFromOutsideAreShownAsPlainText) {
+    access_.SetPhonebook("<b>ISP</b>", {"", "<i>1</i>", 0});
+    Dial(11, "<b>ISP</b>", "<u>modem</u>");
+    auto dialog = Open();
+    auto* label = dialog->findChild<QLabel*>(QString::fromUtf8(names::kPhoneNumber));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text(), "<i>1</i>");
+    EXPECT_EQ(dialog->windowTitle(), "<b>ISP</b>");
+}
+
+TEST_F(ConnectionStatusDlgTest, SavesAPictureOfAPricedCallUnderACostLimit) {
+    LocaleGuard money(LC_MONETARY, "en_GB.UTF-8");
+    LocaleGuard time(LC_TIME, "en_GB.UTF-8");
+    SetPhoneEntryCallType(*store_, "Brackwater Online", "Local Call");
+    SetLimit("Local Call", kCostLimit, BandBit(RateBand::OffPeak) | BandBit(RateBand::Weekend),
+             12.5f, 1);
+    RateSchedule::WriteLimitTotals(*store_, GetCurrentPhoneLine(*store_, false), "Local Call", 3.2f,
+                                   TimeSpan{});
+    access_.SetPhonebook("Brackwater Online", {"01632", "960123", kUseCountryAndAreaCodes});
+    Dial(11, "Brackwater Online");
+    Dial(22, "Work VPN");
+    auto dialog = Open();
+    clock_.advanceSeconds(47 * 60 + 12);
+    Heartbeat(*dialog);
+
+    const QString path = QStringLiteral(TOLLWICK_BINARY_DIR) + "/connection_status_dialog.png";
+    EXPECT_TRUE(dialog->grab().save(path));
+}
+
+} // namespace
+} // namespace tollwick
