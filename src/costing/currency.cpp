@@ -50,7 +50,7 @@ std::string groupDigits(const std::string& whole, const std::string& grouping,
     while (remaining > 0) {
         if (g < grouping.size()) {
             const int next = static_cast<unsigned char>(grouping[g]);
-            if (next == CHAR_MAX || (next == 0 && g == 0) || next < 0) break;
+            if (next == CHAR_MAX || (next == 0 && g == 0)) break;
             if (next != 0) size = next;
             ++g;
         }

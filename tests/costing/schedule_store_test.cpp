@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "costing/key_colours.h"
 #include "costing/rate_schedule.h"
 #include "costing/store_text.h"
 #include "platform/clock.h"
@@ -224,6 +225,22 @@ TEST_F(ScheduleStore, SchedulesAreKeptPerLineAndCallType) {
     EXPECT_EQ(store->readString("PhoneLine2\\Costings\\Other Call 1", "Peak Rate", ""), "0.500000");
     EXPECT_FLOAT_EQ(Loaded().rate(RateBand::Peak), 0.03f);
     EXPECT_EQ(CostingsSection("PhoneLine2"), "PhoneLine2\\Costings");
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+TEST(KeyColours, DefaultsAndStoredColours) {
+    auto store = ConfigStore::inMemory();
+    EXPECT_EQ(LoadKeyColours(*store), kDefaultKeyColours);
+    SaveKeyColours(*store, {0x00123456, 0x00FF0000, 0x0000FF00, 0x00FFFFFF});
+    EXPECT_EQ(store->readInt("KeyColours", "Colour1", 0), 0x00123456);
+    EXPECT_EQ(store->readInt("KeyColours\\", "Colour4", 0), 0x00FFFFFF);
+    store->deleteValue("KeyColours\\", "Colour2");
+    EXPECT_EQ(LoadKeyColours(*store), (KeyColours{0x00123456, 0x0000FFFF, 0x0000FF00, 0x00FFFFFF}));
 }
 
 } // namespace

@@ -115,6 +115,9 @@ TEST_F(PriceCommand, BadInputNamesTheProblemAndExitsTwo) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     }
+    const CliRun help = Price({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--type KEY"), std::string::npos);
     // "Other Call 1" is in use.
     EXPECT_EQ(Price({"--type", "Other Call 1", "--start", start, "--end", end}).status, 0);
 }

@@ -97,6 +97,13 @@ std::optional<std::string> CheckCallTypeKey(ConfigStore& store, const std::strin
 } // namespace
 
 int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << "usage: tollwick-cli price --type KEY --start \"YYYY-MM-DD HH:MM:SS\" "
+               "--end \"YYYY-MM-DD HH:MM:SS\" [--json]\n"
+               "  KEY: \"National Call\", \"Local Call\", \"Low Call\", \"Free Call\" "
+               "or \"Other Call N\"\n";
+        return 0;
+    }
     PriceOptions options;
     if (const auto problem = ParseOptions(args, options)) {
         err << kName << *problem << '\n';
