@@ -14,7 +14,7 @@ constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kHive = "HKEY_CURRENT_USER";
 constexpr std::string_view kHiveShort = "HKCU";
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -136,7 +136,7 @@ private:
         current_ = nullptr;
         ignoring_ = true;
         if (line.back() != ']') return warn(lineNo, "key line without a closing bracket");
-        std::string_view inner = trim(line.substr(1, line.size() - 2));
+        std::string_view inner = line.substr(1, line.size() - 2);
         const bool remove = !inner.empty() && inner.front() == '-';
         if (remove) inner.remove_prefix(1);
         const auto parts = SplitKeyPath(inner);
@@ -339,6 +339,8 @@ std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) 
     } else {
         text = AnsiOrUtf8ToUtf8(bytes);
     }
+    // No name or text can hold a NUL; UTF-16 files often end in one.
+    std::erase(text, '\0');
     std::vector<std::string_view> lines;
     std::string_view all = text;
     while (!all.empty()) {
