@@ -19,6 +19,7 @@ constexpr uint32_t kInvalidHandle = 6;        // the connection has been release
 constexpr uint32_t kBufferTooSmall = 603;     // count holds the number of records needed
 constexpr uint32_t kCannotFindEntry = 623;    // no phonebook entry of that name
 constexpr uint32_t kCannotEnumerate = 668;    // the backend cannot list its connections
+constexpr uint32_t kGeneralFailure = 31;      // a request the backend could not carry out
 } // namespace remote_error
 
 // Connection states: below kDeviceConnected the call is still dialling.

@@ -1,0 +1,66 @@
+#include "platform/posix/sim_remote_access.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/posix/sim_state.h"
+
+namespace tollwick {
+namespace {
+
+constexpr uint32_t kDialFailedError = 678; // the line's error of a failed dial: no answer
+
+} // namespace
+
+SimRemoteAccess::SimRemoteAccess(std::string stateDir, NowFunction now)
+    : dir_(std::move(stateDir)), now_(std::move(now)) {}
+
+int64_t SimRemoteAccess::Now() const { return now_ ? now_() : sim::SimNowMs(); }
+
+uint32_t SimRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer, std::size_t& count) {
+    const int64_t now = Now();
+    std::vector<RemoteConnectionInfo> listed;
+    for (const sim::SimConnection& c : sim::LoadSimConnections(dir_)) {
+        if (!sim::SimStateAt(c, now)) continue; // released
+        listed.push_back({c.handle, c.entryName.substr(0, kMaxEntryName),
+                          c.deviceType.substr(0, kMaxDeviceType), c.deviceName.substr(0, kMaxDeviceName)});
+    }
+    count = listed.size();
+    if (listed.size() > buffer.size()) return remote_error::kBufferTooSmall;
+    for (std::size_t i = 0; i < listed.size(); ++i) buffer[i] = std::move(listed[i]);
+    return remote_error::kSuccess;
+}
+
+uint32_t SimRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) {
+    std::optional<sim::SimConnection> c = sim::LoadSimConnection(dir_, handle);
+    if (!c) return remote_error::kInvalidHandle;
+    std::optional<int32_t> state = sim::SimStateAt(*c, Now());
+    if (!state) return remote_error::kInvalidHandle;
+    status.state = *state;
+    status.error = c->failed ? kDialFailedError : 0;
+    status.deviceType = c->deviceType.substr(0, kMaxDeviceType);
+    status.deviceName = c->deviceName.substr(0, kMaxDeviceName);
+    return remote_error::kSuccess;
+}
+
+uint32_t SimRemoteAccess::GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) {
+    // The phonebook is what the newest call through the entry was dialled with.
+    std::optional<sim::SimConnection> newest;
+    for (sim::SimConnection& c : sim::LoadSimConnections(dir_))
+        if (c.entryName == entryName) newest = std::move(c);
+    if (!newest) return remote_error::kCannotFindEntry;
+    entry.areaCode = newest->areaCode;
+    entry.localPhoneNumber = newest->localNumber;
+    entry.options = newest->useAreaCode ? kUseCountryAndAreaCodes : 0;
+    return remote_error::kSuccess;
+}
+
+uint32_t SimRemoteAccess::HangUp(RemoteHandle handle) {
+    const int64_t now = Now();
+    std::optional<sim::SimConnection> c = sim::LoadSimConnection(dir_, handle);
+    if (!c || !sim::SimStateAt(*c, now)) return remote_error::kInvalidHandle;
+    if (c->endedAtMs && *c->endedAtMs <= now) return remote_error::kSuccess; // already ending
+    return sim::RequestSimHangUp(dir_, handle, now) ? remote_error::kSuccess : remote_error::kGeneralFailure;
+}
+
+} // namespace tollwick

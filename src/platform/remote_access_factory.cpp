@@ -1,0 +1,28 @@
+#include "platform/remote_access_factory.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/posix/pppd_remote_access.h"
+#include "platform/posix/sim_remote_access.h"
+#include "platform/posix/sim_state.h"
+
+namespace tollwick {
+
+std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind, std::string* error) {
+    if (kind.empty() || kind == "pppd") return std::make_unique<PppdRemoteAccess>();
+    if (kind == "simulator") return std::make_unique<SimRemoteAccess>(sim::SimStateDir());
+    if (error) *error = "unknown remote-access backend '" + kind + "' (known: pppd, simulator)";
+    return nullptr;
+}
+
+std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment() {
+    const char* value = std::getenv("TOLLWICK_REMOTE_ACCESS");
+    std::string error;
+    std::unique_ptr<RemoteAccess> access = CreateRemoteAccess(value ? value : "", &error);
+    if (access) return access;
+    std::cerr << "Tollwick: TOLLWICK_REMOTE_ACCESS: " << error << "; using pppd\n";
+    return CreateRemoteAccess("pppd");
+}
+
+} // namespace tollwick
