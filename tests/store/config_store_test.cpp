@@ -178,6 +178,19 @@ TEST(ConfigStore, DamagedLinesAreReportedByNumberAndTheOriginalIsKept) {
     EXPECT_EQ(again->readInt("Settings", "MaxLog", 0), 300);
 }
 
+TEST(ConfigStore, APathThatCannotBeReadIsNeverReplaced) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFileAtomically(path + "/inside", "keep"));
+    testing::internal::CaptureStderr();
+    auto store = ConfigStore::openFile(path);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("cannot be read"));
+    store->writeInt("Settings", "MaxLog", 100);
+    EXPECT_EQ(store->readInt("Settings", "MaxLog", 0), 100);
+    EXPECT_EQ(FileText(path + "/inside"), "keep");
+}
+
 TEST(ConfigStore, AFailedWriteLeavesThePreviousFileWhole) {
     test::TempDir dir;
     const std::string folder = dir.file("cfg");

@@ -70,6 +70,17 @@ TEST(RegFile, LoadsAVersion5ExportInUtf16) {
     EXPECT_THAT(test::FileText(dir.file("Tollwick.reg")), HasSubstr("\"BigCounter\"=hex(b):01,00"));
 }
 
+TEST(RegFile, LoadsAVersion5ExportInUtf8WithAByteOrderMark) {
+    KeyNode root("");
+    const auto warnings = ParseRegFile(
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1]\r\n"
+        "@=\"T\xC3\xA9l\xC3\xA9" "com\"\r\n",
+        root);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_THAT(FormatRegFile(root), HasSubstr("@=\"T\xC3\xA9l\xC3\xA9" "com\"\n"));
+}
+
 TEST(RegFile, SkipsEachDamagedLineAndLoadsTheRest) {
     struct Case {
         const char* line;
