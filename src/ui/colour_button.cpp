@@ -1,8 +1,8 @@
 #include "ui/colour_button.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionFocusRect>
-#include <QStylePainter>
 
 namespace tollwick {
 namespace {
@@ -13,17 +13,29 @@ bool isRound(int shape) { return shape == CColourButton::Ellipse || shape == CCo
 
 // Fills the shape in r (right and bottom edges exclusive) without an outline.
 void fillShape(QPainter& p, int shape, const QRect& r, const QColor& colour) {
-    p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    if (isRound(shape)) p.drawEllipse(r);
-    else p.drawRect(r);
+    if (isRound(shape)) {
+        // Outlined in its own colour so that it covers exactly the pixels
+        // that the edge arcs of the same rectangle are drawn on.
+        p.setPen(QPen(colour, 1));
+        QPainterPath path;
+        path.addEllipse(QRectF(r.adjusted(0, 0, -1, -1)));
+        p.drawPath(path);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.drawRect(r);
+    }
 }
 
 // An arc of the ellipse inscribed in r (right and bottom exclusive), angles in
 // degrees counter-clockwise from three o'clock.
 void drawArc(QPainter& p, const QRect& r, int startDegrees, int spanDegrees) {
     if (r.width() < 2 || r.height() < 2) return;
-    p.drawArc(r.adjusted(0, 0, -1, -1), startDegrees * 16, spanDegrees * 16);
+    const QRectF bounds(r.adjusted(0, 0, -1, -1));
+    QPainterPath path;
+    path.arcMoveTo(bounds, startDegrees);
+    path.arcTo(bounds, startDegrees, spanDegrees);
+    p.strokePath(path, p.pen());
 }
 
 // An axis-aligned line from a to b, b itself not drawn.

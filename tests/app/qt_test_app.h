@@ -16,4 +16,9 @@ inline QApplication& QtTestApp() {
     return app;
 }
 
+// A base that makes sure of the QApplication before any member widget.
+struct WithQtApp {
+    WithQtApp() { QtTestApp(); }
+};
+
 } // namespace tollwick::test
