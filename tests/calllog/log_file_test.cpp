@@ -7,6 +7,7 @@
 
 #include "calllog/log_fixtures.h"
 #include "calllog/record_format.h"
+#include "calllog/small_disk.h"
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
 
@@ -122,6 +123,27 @@ TEST(LogFile, AppendFailuresAreReportedAndChangeNothing) {
     result = AppendCallRecord("/dev/full", test::MakeRecord(1));
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.message.find("/dev/full"), std::string::npos) << result.message;
+}
+
+TEST(LogFile, AFullDiskLeavesNoPartOfTheRecordBehind) {
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const std::string path = disk.file("Tollwick.log");
+    ASSERT_TRUE(AppendCallRecord(path, test::MakeRecord(1)).ok);
+    const std::string before = contentOf(path);
+    disk.fill();
+    CallRecord big = test::MakeRecord(2);
+    big.phoneNumber.assign(20000, '1');
+    const AppendResult full = AppendCallRecord(path, big);
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.message.find("No space"), std::string::npos) << full.message;
+    EXPECT_EQ(contentOf(path), before);
+
+    ASSERT_EQ(::unlink(disk.file("filler").c_str()), 0);
+    ASSERT_TRUE(AppendCallRecord(path, big).ok);
+    std::vector<CallRecord> records;
+    EXPECT_TRUE(ReadCallLog(path, records).ok());
+    EXPECT_EQ(records.size(), 2u);
 }
 
 TEST(LogFile, UnreadableLogIsNotMistakenForAMissingOne) {

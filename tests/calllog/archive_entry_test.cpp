@@ -1,0 +1,171 @@
+#include "calllog/archive_entry.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "calllog/log_file.h"
+#include "costing/rate_schedule.h"
+#include "model/call_types.h"
+#include "model/phone_lines.h"
+#include "platform/atomic_file.h"
+#include "platform/clock.h"
+#include "support/temp_dir.h"
+
+namespace tollwick {
+namespace {
+
+// Monday 14 December 2026, 07:50:20 to 08:10:05 under the default timetable:
+// 9:40 Off-Peak then 10:05 Peak.
+const DateTime kStart = DateTime::fromFields(2026, 12, 14, 7, 50, 20);
+const DateTime kEnd = DateTime::fromFields(2026, 12, 14, 8, 10, 5);
+constexpr float kCallCost = 0.495833f;
+
+class ArchiveEntryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        InitialisePhoneLines(*store);
+        SetPhoneEntryCallType(*store, "Demon", "Local Call");
+        setTariff("PhoneLine1", "Local Call", kCostLimit, 0.03f);
+    }
+
+    void setTariff(const std::string& line, const std::string& key, int limitType, float peak) {
+        RateSchedule schedule;
+        schedule.LoadSchedule(*store, line, key);
+        schedule.BuildBandGrid();
+        schedule.setRate(RateBand::Peak, peak);
+        schedule.setRate(RateBand::OffPeak, 0.02f);
+        schedule.setMinCallCost(0.05f);
+        schedule.setLimitType(limitType);
+        schedule.setCostRateLimitFlags(0xF);
+        schedule.SaveSchedule(*store, line, key);
+    }
+
+    RateSchedule loaded(const std::string& line, const std::string& key) {
+        RateSchedule schedule;
+        schedule.LoadSchedule(*store, line, key);
+        return schedule;
+    }
+
+    FinishedCall call(const std::string& entry) {
+        FinishedCall c;
+        c.connection.entryName = entry;
+        c.connection.phoneNumber = "0845 0791";
+        c.connection.startTime = kStart;
+        return c;
+    }
+
+    std::vector<CallRecord> logged() {
+        std::vector<CallRecord> records;
+        EXPECT_TRUE(ReadCallLog(path, records).ok());
+        return records;
+    }
+
+    test::TempDir dir;
+    std::string path = dir.file("data/Tollwick.log");
+    std::unique_ptr<ConfigStore> store = ConfigStore::inMemory();
+    ManualClock clock{kEnd};
+    ScopedClock scopedClock{clock};
+};
+
+TEST_F(ArchiveEntryTest, PricesLogsAndCountsARegisteredCall) {
+    FinishedCall c = call("Demon");
+    StampFinishedCall(*store, c);
+    EXPECT_EQ(c.endTime, kEnd);
+    EXPECT_EQ(c.phoneLineKey, "PhoneLine1");
+    EXPECT_EQ(c.phoneLineName, "BT");
+    ASSERT_TRUE(WriteArchiveEntry(*store, path, c));
+
+    const std::vector<CallRecord> records = logged();
+    ASSERT_EQ(records.size(), 1u);
+    const CallRecord& r = records[0];
+    EXPECT_EQ(r.phoneLine, "BT");
+    EXPECT_EQ(r.entryName, "Demon");
+    EXPECT_EQ(r.phoneNumber, "0845 0791");
+    EXPECT_EQ(r.callType, "Local Call");
+    EXPECT_EQ(r.startTime, kStart);
+    EXPECT_EQ(r.endTime, kEnd);
+    EXPECT_NEAR(r.cost, kCallCost, 1e-5);
+    ASSERT_EQ(r.segments.size(), 2u);
+    EXPECT_EQ(r.segments[0].band, BandIndex(RateBand::OffPeak));
+    EXPECT_EQ(r.segments[0].duration.totalSecondsRounded(), 580);
+    EXPECT_EQ(r.segments[1].band, BandIndex(RateBand::Peak));
+    EXPECT_EQ(r.segments[1].duration.totalSecondsRounded(), 605);
+    EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
+}
+
+TEST_F(ArchiveEntryTest, CountsOnlyTheTotalOfTheLimitKind) {
+    struct Case {
+        int limitType;
+        float cost;
+        long long seconds;
+    } cases[] = {{kNoLimit, 0.0f, 0}, {kHoursLimit, 0.0f, 1185}, {kCostLimit, kCallCost, 0}};
+    for (const Case& k : cases) {
+        const std::string key = OtherCallTypeKey(AddOtherCallType(*store, "Type " + std::to_string(k.limitType)));
+        SetPhoneEntryCallType(*store, "Entry", key);
+        setTariff("PhoneLine1", key, k.limitType, 0.03f);
+        FinishedCall c = call("Entry");
+        StampFinishedCall(*store, c);
+        ASSERT_TRUE(WriteArchiveEntry(*store, path, c));
+        const RateSchedule after = loaded("PhoneLine1", key);
+        EXPECT_NEAR(after.totalCost(), k.cost, 1e-5) << k.limitType;
+        EXPECT_EQ(after.totalHours().totalSecondsRounded(), k.seconds) << k.limitType;
+        EXPECT_EQ(logged().back().callType, "Type " + std::to_string(k.limitType));
+    }
+}
+
+TEST_F(ArchiveEntryTest, AnUnregisteredCallIsLoggedWithoutCostOrType) {
+    FinishedCall c = call("Stranger");
+    StampFinishedCall(*store, c);
+    ASSERT_TRUE(WriteArchiveEntry(*store, path, c));
+    const std::vector<CallRecord> records = logged();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].callType, kCallTypeNotAvailable);
+    EXPECT_EQ(records[0].cost, 0.0f);
+    EXPECT_TRUE(records[0].segments.empty());
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes.find("Not available"), std::string::npos); // empty in the file
+    EXPECT_EQ(loaded("PhoneLine1", "Local Call").totalCost(), 0.0f);
+}
+
+TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnded) {
+    // The log's folder cannot be made while a file stands in its place.
+    ASSERT_TRUE(WriteFileAtomically(dir.file("data"), "not a folder"));
+    FinishedCallQueue queue = MakeArchiveQueue(*store, path);
+    queue.push(call("Demon").connection);
+    queue.push(call("Stranger").connection);
+
+    FinishedCallQueue::DrainResult drained = queue.drain();
+    EXPECT_EQ(drained.logged, 0u);
+    EXPECT_EQ(drained.message, kCallNotLoggedText);
+    EXPECT_EQ(loaded("PhoneLine1", "Local Call").totalCost(), 0.0f);
+
+    // By the next heartbeat the line has changed and time has moved on.
+    clock.advanceSeconds(3600);
+    store->writeString("PhoneLine2", "", "Mercury");
+    store->writeInt("", "NumPhoneLines", 2);
+    store->writeString("", "CurrentPhoneLine", "PhoneLine2");
+    setTariff("PhoneLine2", "Local Call", kCostLimit, 1.0f);
+    EXPECT_EQ(queue.drain().logged, 0u);
+
+    ASSERT_EQ(::unlink(dir.file("data").c_str()), 0);
+    drained = queue.drain();
+    EXPECT_EQ(drained.logged, 2u);
+    EXPECT_EQ(drained.message, "");
+
+    const std::vector<CallRecord> records = logged();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].entryName, "Demon");
+    EXPECT_EQ(records[0].endTime, kEnd);
+    EXPECT_EQ(records[0].phoneLine, "BT");
+    EXPECT_NEAR(records[0].cost, kCallCost, 1e-5);
+    // The second call had not been tried before the change.
+    EXPECT_EQ(records[1].entryName, "Stranger");
+    EXPECT_EQ(records[1].phoneLine, "Mercury");
+    EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
+    EXPECT_EQ(loaded("PhoneLine2", "Local Call").totalCost(), 0.0f);
+}
+
+} // namespace
+} // namespace tollwick
