@@ -134,7 +134,8 @@ TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnde
     ASSERT_TRUE(WriteFileAtomically(dir.file("data"), "not a folder"));
     FinishedCallQueue queue = MakeArchiveQueue(*store, path);
     queue.push(call("Demon").connection);
-    queue.push(call("Stranger").connection);
+    SetPhoneEntryCallType(*store, "Demon 2", "Local Call");
+    queue.push(call("Demon 2").connection);
 
     FinishedCallQueue::DrainResult drained = queue.drain();
     EXPECT_EQ(drained.logged, 0u);
@@ -160,11 +161,15 @@ TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnde
     EXPECT_EQ(records[0].endTime, kEnd);
     EXPECT_EQ(records[0].phoneLine, "BT");
     EXPECT_NEAR(records[0].cost, kCallCost, 1e-5);
-    // The second call had not been tried before the change.
-    EXPECT_EQ(records[1].entryName, "Stranger");
+    // The second call was first tried after the change: it is priced, counted
+    // and logged on the new line, to its later end.
+    const float onNewLine = 0.02f * 580 / 60 + 1.0f * (605 + 3600) / 60.0f;
+    EXPECT_EQ(records[1].entryName, "Demon 2");
     EXPECT_EQ(records[1].phoneLine, "Mercury");
+    EXPECT_EQ(records[1].endTime, kEnd + TimeSpan::fromSeconds(3600));
+    EXPECT_NEAR(records[1].cost, onNewLine, 1e-3);
     EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
-    EXPECT_EQ(loaded("PhoneLine2", "Local Call").totalCost(), 0.0f);
+    EXPECT_NEAR(loaded("PhoneLine2", "Local Call").totalCost(), onNewLine, 1e-3);
 }
 
 } // namespace
