@@ -1,0 +1,77 @@
+// Loading the store file and writing one value through to it, for a store of
+// a realistic large size: 8 phone lines with the schedules of 12 call types.
+#include <benchmark/benchmark.h>
+
+#include "platform/atomic_file.h"
+#include "store/config_store.h"
+#include "store/key_tree.h"
+#include "store/reg_file.h"
+#include "support/temp_dir.h"
+
+namespace tollwick {
+namespace {
+
+// The file text of such a store, built in memory so that setting up costs no writes.
+std::string LargeStoreText() {
+    KeyNode root("");
+    KeyNode* app = &root;
+    bool created = false;
+    for (const char* part : {"Software", "Brackwater", "Tollwick"}) app = &app->subkey(part, created);
+    auto text = [](std::string name, std::string data) {
+        StoredValue v;
+        v.name = std::move(name);
+        v.text = std::move(data);
+        return v;
+    };
+    for (int line = 1; line <= 8; ++line) {
+        KeyNode& lineKey = app->subkey("PhoneLine" + std::to_string(line), created);
+        lineKey.setValue(text("", "Line " + std::to_string(line)));
+        KeyNode& costings = lineKey.subkey("Costings", created);
+        for (int type = 1; type <= 12; ++type) {
+            KeyNode& key = costings.subkey("Other Call " + std::to_string(type), created);
+            for (const char* rate : {"Peak Rate", "Off Peak Rate", "Weekend Rate", "Other Rate", "MinCallCost"})
+                key.setValue(text(rate, "0.050000"));
+            for (int range = 1; range <= 6; ++range)
+                key.setValue(text("Peak Rate" + std::to_string(range), "0012a034"));
+            StoredValue limit;
+            limit.name = "LimitType";
+            limit.type = kTypeDword;
+            limit.number = 1;
+            key.setValue(limit);
+        }
+    }
+    return FormatRegFile(root);
+}
+
+void BM_LoadStoreFile(benchmark::State& state) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    WriteFileAtomically(path, LargeStoreText());
+    for (auto _ : state) {
+        auto store = ConfigStore::openFile(path, ConfigStore::Mode::ReadOnly);
+        benchmark::DoNotOptimize(store->readString("PhoneLine8", "", ""));
+    }
+}
+BENCHMARK(BM_LoadStoreFile)->Unit(benchmark::kMillisecond);
+
+void BM_FormatStore(benchmark::State& state) {
+    const std::string text = LargeStoreText();
+    KeyNode root("");
+    ParseRegFile(text, root);
+    for (auto _ : state) benchmark::DoNotOptimize(FormatRegFile(root));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FormatStore)->Unit(benchmark::kMillisecond);
+
+// Every change replaces the whole file durably.
+void BM_WriteOneValueThrough(benchmark::State& state) {
+    test::TempDir dir;
+    WriteFileAtomically(dir.file("Tollwick.reg"), LargeStoreText());
+    auto store = ConfigStore::openFile(dir.file("Tollwick.reg"));
+    int32_t n = 0;
+    for (auto _ : state) store->writeInt("Settings", "MaxLog", ++n);
+}
+BENCHMARK(BM_WriteOneValueThrough)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tollwick
