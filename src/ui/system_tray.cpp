@@ -6,11 +6,20 @@
 
 namespace tollwick {
 
+namespace {
+int availabilityForTesting = -1;
+} // namespace
+
 CSystemTray::CSystemTray(QObject* parent) : QObject(parent) {}
 
 CSystemTray::~CSystemTray() { Destroy(); }
 
-bool CSystemTray::IsTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool CSystemTray::IsTrayAvailable() {
+    if (availabilityForTesting >= 0) return availabilityForTesting == 1;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CSystemTray::SetAvailabilityForTesting(int available) { availabilityForTesting = available; }
 
 bool CSystemTray::Create(const QString& tip, const QIcon& icon, int id) {
     Destroy();

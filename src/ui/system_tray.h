@@ -33,6 +33,9 @@ public:
 
     // Whether the desktop offers a tray now.
     static bool IsTrayAvailable();
+    // Tests on a platform without a tray: 1 pretends there is one, 0 that
+    // there is none, -1 asks the desktop again.
+    static void SetAvailabilityForTesting(int available);
 
 Q_SIGNALS:
     void mouseEvent(tollwick::CSystemTray::MouseEvent event);

@@ -1,0 +1,360 @@
+// The main window over a started application: the scripted remote-access
+// backend, temporary XDG folders, a set clock and answered message boxes.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app_fixture.h"
+#include "costing/rate_schedule.h"
+#include "model/call_types.h"
+#include "model/phone_lines.h"
+#include "monitor/connection_monitor.h"
+#include "platform/duration.h"
+#include "ui/colour_button.h"
+#include "ui/dialog_units.h"
+#include "ui/system_tray.h"
+#include "ui/tollwick_dlg.h"
+#include "ui/tray_tip.h"
+#include "ui/widget_image.h"
+
+namespace tollwick {
+namespace {
+
+namespace names = main_controls;
+namespace texts = main_texts;
+
+class MainWindowTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        CSystemTray::SetAvailabilityForTesting(1);
+        ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+        window_ = std::make_unique<CTollwickDlg>(*app_);
+        app_->SetMainWindow(window_.get());
+        window_->Initialise();
+        boxes_.ClearShown(); // the start-up purge asks nothing on an empty log
+    }
+    void TearDown() override {
+        window_.reset();
+        CSystemTray::SetAvailabilityForTesting(-1);
+    }
+    void Poll() override { window_->OnTimerTick(); }
+
+    template <typename T = CColourButton>
+    T* Control(const char* name) {
+        return window_->findChild<T*>(QString::fromUtf8(name));
+    }
+    QString StatusText() { return Control(names::kStatus)->text(); }
+
+    // A limit on the call type of the current phone line, counting every band.
+    void SetLimit(const std::string& key, int limitType, const std::string& costLimit,
+                  int hoursLimit, const std::string& totalHours = "0 0 0 0") {
+        ConfigStore& store = app_->GetStore();
+        const std::string section = ScheduleSection(GetCurrentPhoneLine(store, false), key);
+        store.writeInt(section, "LimitType", limitType);
+        store.writeString(section, "CostLimit", costLimit);
+        store.writeInt(section, "HoursLimit", hoursLimit);
+        store.writeInt(section, "CostRateLimitFlags", 15);
+        store.writeInt(section, "ResetMode", 0);
+        store.writeInt(section, "LastResetValue", 12);
+        store.writeString(section, "TotalHours", totalHours);
+    }
+    std::vector<MessageBoxRequest> Warnings() const {
+        std::vector<MessageBoxRequest> result;
+        for (const auto& box : boxes_.Shown())
+            if (box.caption == texts::kWarningCaption) result.push_back(box);
+        return result;
+    }
+
+    std::unique_ptr<CTollwickDlg> window_;
+};
+
+TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(window_->windowTitle(), "Tollwick");
+    const DialogBaseUnits units = DialogBaseUnitsOf(window_->font());
+    EXPECT_EQ(window_->size(), DialogSizeToPixels(373, 181, units));
+
+    struct Design {
+        const char* name;
+        const char* text;
+        QRect rect;
+        bool enabled;
+    };
+    const Design designs[] = {
+        {names::kSettings, "Settings", {148, 5, 70, 30}, false},
+        {names::kCostings, "Costings", {248, 20, 70, 30}, false},
+        {names::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30}, false},
+        {names::kPhoneEntries, "Phone Entries", {5, 62, 70, 30}, false},
+        {names::kStatus, "Status\n(unavailable)", {295, 62, 70, 30}, true},
+        {names::kPhoneLines, "Phone Lines", {40, 104, 70, 30}, false},
+        {names::kReports, "Reports", {270, 103, 70, 30}, false},
+        {names::kAbout, "About", {128, 125, 60, 20}, false},
+        {names::kHelp, "Help", {198, 125, 60, 20}, false},
+        {names::kOk, "OK", {106, 155, 60, 20}, true},
+        {names::kExit, "Exit", {211, 155, 60, 20}, true},
+    };
+    for (const Design& d : designs) {
+        CColourButton* button = Control(d.name);
+        ASSERT_NE(button, nullptr) << d.name;
+        EXPECT_EQ(button->text(), d.text) << d.name;
+        EXPECT_EQ(button->geometry(), DialogRectToPixels(d.rect, units)) << d.name;
+        EXPECT_EQ(button->isEnabled(), d.enabled) << d.name;
+        EXPECT_EQ(button->shape(), CColourButton::EllipseArc) << d.name;
+        EXPECT_EQ(button->appPalette(), &GetAppPalette()) << d.name;
+        EXPECT_TRUE(GetAppPalette().contains(button->faceColour())) << d.name;
+    }
+    EXPECT_TRUE(Control(names::kOk)->isDefault());
+    auto* messages = Control<QLabel>(names::kMessages);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->text(), texts::kMessagesNone);
+    EXPECT_EQ(messages->geometry(), DialogRectToPixels(103, 60, 170, 41, units));
+    EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT)");
+
+    window_->show();
+    test::SaveForReview(*window_, QStringLiteral("main_window"));
+}
+
+TEST_F(MainWindowTest, StatusWithoutAConnectionSaysSoAndOpensNothing) {
+    QTest::mouseClick(Control(names::kStatus), Qt::LeftButton);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, texts::kNoConnections);
+    EXPECT_EQ(boxes_.Shown()[0].caption, texts::kNoConnectionsCaption);
+    EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(window_->OpenDialog(), nullptr);
+}
+
+TEST_F(MainWindowTest, ConnectionsUpdateTipStatusAndUnregisteredMessage) {
+    Dial(1, "Home");
+    EXPECT_EQ(StatusText(), texts::kStatusActive);
+    EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT): 1 connection");
+    EXPECT_EQ(window_->MessagesText(), texts::kMessagesNewEntries);
+    EXPECT_TRUE(window_->isVisible()) << "the first unregistered entry brings the window up";
+
+    window_->HideToTray();
+    Dial(2, "Cafe");
+    EXPECT_FALSE(window_->isVisible()) << "a second one, while the first is listed, does not";
+    Dial(3, "Home");
+    EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT): 3 connections");
+    EXPECT_EQ(app_->GetUnregisteredEntries().size(), 2u);
+
+    for (RemoteHandle h : {1u, 2u, 3u}) HangUp(h);
+    EXPECT_EQ(StatusText(), texts::kStatusUnavailable);
+    EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT)");
+    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 3; }));
+    EXPECT_EQ(LoggedCalls()[0].cost, 0.0f);
+}
+
+TEST_F(MainWindowTest, CostLimitWarnsOnceAndYesHangsUp) {
+    SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
+    SetLimit("Local Call", kCostLimit, "0.00", 1);
+    boxes_.PresetAnswers({MessageAnswer::Yes});
+    window_->HideToTray();
+    Dial(7, "Work");
+    const auto warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, "The 0.00 cost limit for entry Work has been exceeded!");
+    EXPECT_EQ(warnings[0].icon, MessageIcon::Question);
+    EXPECT_EQ(warnings[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(access_->hangUps, (std::vector<RemoteHandle>{7}));
+    Poll();
+    Poll();
+    EXPECT_EQ(Warnings().size(), 1u) << "one warning per slot occupancy";
+    EXPECT_GT(app_->GetMonitor().FindConnection(7)->callCost, 0.0f);
+
+    clock_.advanceSeconds(60);
+    HangUp(7);
+    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 1; }));
+    const CallRecord call = LoggedCalls()[0];
+    EXPECT_EQ(call.callType, "Local Call");
+    EXPECT_GT(call.cost, 0.0f);
+    const std::string total = app_->GetStore().readString(
+        ScheduleSection("PhoneLine1", "Local Call"), "TotalCost", "");
+    EXPECT_GT(std::stof(total), 0.0f) << total;
+}
+
+TEST_F(MainWindowTest, HoursLimitWarningGivesWholeHoursAndNoMeansNoMore) {
+    SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
+    SetLimit("Local Call", kHoursLimit, "0.00", 10, "0 9 59 30");
+    boxes_.PresetAnswers({MessageAnswer::No});
+    Dial(5, "Work");
+    EXPECT_TRUE(Warnings().empty()) << "9:59:30 so far is within the limit";
+    clock_.advanceSeconds(30);
+    Poll();
+    EXPECT_TRUE(Warnings().empty()) << "exactly 10 hours does not exceed";
+    clock_.advanceSeconds(1);
+    Poll();
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0].text,
+              "The 10 hours limit for entry Work has been exceeded!  Disconnect now?");
+    EXPECT_TRUE(access_->hangUps.empty());
+    clock_.advanceSeconds(600);
+    Poll();
+    EXPECT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(FormatDuration(app_->GetMonitor().FindConnection(5)->periodHours), " 10:10:01");
+
+    // A new connection of the same entry is warned again on its first tick.
+    HangUp(5);
+    Dial(6, "Work");
+    EXPECT_EQ(Warnings().size(), 2u);
+}
+
+TEST_F(MainWindowTest, ACallEndingWhileAWarningIsUpIsLoggedOnceItIsAnswered) {
+    SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
+    SetLimit("Local Call", kCostLimit, "0.00", 1);
+    Dial(1, "Home");
+    std::size_t loggedDuringWarning = 99;
+    boxes_.SetResponder([&](const MessageBoxRequest& box) {
+        if (box.caption != texts::kWarningCaption) return DefaultAnswer(box.buttons);
+        // Ticks go on inside the box: Home ends meanwhile.
+        HangUp(1);
+        WaitFor([] { return false; }, 300);
+        loggedDuringWarning = LoggedCalls().size();
+        return MessageAnswer::No;
+    });
+    Dial(2, "Work");
+    EXPECT_EQ(loggedDuringWarning, 0u);
+    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 1; }));
+    EXPECT_EQ(LoggedCalls()[0].entryName, "Home");
+    EXPECT_EQ(Warnings().size(), 1u);
+}
+
+TEST_F(MainWindowTest, ACallEndingJustBeforeExitIsLoggedAtShutdown) {
+    Dial(1, "Home");
+    HangUp(1);
+    EXPECT_TRUE(LoggedCalls().empty());
+    window_->reject(); // Esc
+    EXPECT_TRUE(window_->IsEnded());
+    window_.reset();
+    EXPECT_EQ(LoggedCalls().size(), 1u);
+}
+
+TEST_F(MainWindowTest, EscCloseBoxOkAndMinimise) {
+    Dial(1, "Home");
+    boxes_.ClearShown();
+
+    window_->show();
+    QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(window_->IsEnded());
+
+    window_->show();
+    window_->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(WaitFor([&] { return !window_->isVisible(); }));
+    EXPECT_FALSE(window_->IsEnded());
+
+    window_->show();
+    window_->close(); // the close box
+    EXPECT_TRUE(window_->IsEnded());
+    EXPECT_TRUE(boxes_.Shown().empty()) << "no question even with a connection up";
+}
+
+TEST_F(MainWindowTest, EscEndsAtOnce) {
+    Dial(1, "Home");
+    boxes_.ClearShown();
+    window_->show();
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window_->IsEnded());
+    EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+TEST_F(MainWindowTest, ExitAsksWithConnectionsUpAndClosesAnOpenDialog) {
+    Dial(1, "Home");
+    Dial(2, "Cafe");
+    window_->HideToTray();
+    boxes_.ClearShown();
+    boxes_.PresetAnswers({MessageAnswer::No, MessageAnswer::Yes});
+
+    QTest::mouseClick(Control(names::kExit), Qt::LeftButton);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, texts::kExitQuestion);
+    EXPECT_EQ(boxes_.Shown()[0].caption, texts::kExitCaption);
+    EXPECT_FALSE(window_->IsEnded());
+    EXPECT_TRUE(window_->isVisible());
+
+    // Yes from the tray menu while a child dialog runs: the dialog closes first.
+    QDialog child(window_.get());
+    bool childOpen = false;
+    QTimer::singleShot(0, [&] {
+        childOpen = child.isVisible();
+        window_->ExitTollwick();
+    });
+    window_->RunChildDialog(child);
+    EXPECT_TRUE(childOpen);
+    EXPECT_FALSE(child.isVisible());
+    EXPECT_EQ(child.result(), QDialog::Rejected);
+    EXPECT_TRUE(window_->IsEnded());
+    EXPECT_EQ(window_->OpenDialog(), nullptr);
+}
+
+TEST_F(MainWindowTest, TrayClicksAndMenu) {
+    window_->OnTrayMouseEvent(CSystemTray::MouseEvent::LeftClick);
+    EXPECT_FALSE(window_->isVisible());
+    window_->OnTrayMouseEvent(CSystemTray::MouseEvent::LeftDoubleClick);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->ShownFromTray());
+
+    std::unique_ptr<QMenu> menu(window_->BuildTrayMenu());
+    ASSERT_EQ(menu->actions().size(), 2);
+    QAction* open = menu->actions()[0];
+    QAction* exit = menu->actions()[1];
+    EXPECT_EQ(open->text(), texts::kOpenItem);
+    EXPECT_EQ(menu->defaultAction(), open);
+    EXPECT_TRUE(open->font().bold());
+    EXPECT_EQ(exit->text(), texts::kExitItem);
+    EXPECT_TRUE(exit->isEnabled());
+
+    // While a box of the service waits, Exit is greyed and Open still works.
+    bool exitEnabledDuringBox = true, openEnabledDuringBox = false;
+    boxes_.SetResponder([&](const MessageBoxRequest& box) {
+        std::unique_ptr<QMenu> during(window_->BuildTrayMenu());
+        openEnabledDuringBox = during->actions()[0]->isEnabled();
+        exitEnabledDuringBox = during->actions()[1]->isEnabled();
+        return DefaultAnswer(box.buttons);
+    });
+    ShowMessageBox(window_.get(), "warning", "Oh dear", MessageIcon::Question,
+                   MessageButtons::YesNo);
+    EXPECT_FALSE(exitEnabledDuringBox);
+    EXPECT_TRUE(openEnabledDuringBox);
+}
+
+TEST_F(MainWindowTest, WithoutATrayTheWindowIsShownAfterTheRetries) {
+    window_.reset();
+    CSystemTray::SetAvailabilityForTesting(0);
+    window_ = std::make_unique<CTollwickDlg>(*app_);
+    app_->SetMainWindow(window_.get());
+    window_->SetTrayRetry(2, 10);
+    window_->Initialise();
+    EXPECT_FALSE(window_->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return window_->isVisible(); }));
+    EXPECT_FALSE(window_->Tray().IsEnabled());
+}
+
+TEST(TrayTipTest, NamesTheLineAndCountsConnections) {
+    struct Case {
+        std::string line;
+        int count;
+        std::string expected;
+    };
+    const std::string seventy(70, 'L');
+    const Case cases[] = {
+        {"BT", 0, "Tollwick (BT)"},
+        {"BT", 1, "Tollwick (BT): 1 connection"},
+        {"BT", 2, "Tollwick (BT): 2 connections"},
+        {"BT", 3, "Tollwick (BT): 3 connections"},
+        {seventy, 0, ("Tollwick (" + seventy).substr(0, 63)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TrayTipText(c.line, c.count), c.expected);
+    EXPECT_EQ(TrayTipText(seventy, 5).size(), kMaxTrayTipLength);
+    // A multi-byte character is kept whole.
+    const std::string accents = "Tollwick (" + std::string(50, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9";
+    EXPECT_EQ(CutTrayTip(accents), "Tollwick (" + std::string(50, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(CutTrayTip(accents + "\xC3\xA9"), accents);
+}
+
+} // namespace
+} // namespace tollwick
