@@ -335,20 +335,23 @@ std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) 
         utf16 = true;
         text = Utf16LeToUtf8(bytes.substr(2));
     } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        text = AnsiOrUtf8ToUtf8(bytes.substr(3));
+        text = bytes.substr(3);
     } else {
-        text = AnsiOrUtf8ToUtf8(bytes);
+        text = bytes;
     }
     // No name or text can hold a NUL; UTF-16 files often end in one.
     std::erase(text, '\0');
-    std::vector<std::string_view> lines;
+    // Each line is taken as UTF-8 when it is valid UTF-8 and as ANSI otherwise,
+    // so that one line in another encoding cannot change how the rest reads.
+    std::vector<std::string> decoded;
     std::string_view all = text;
     while (!all.empty()) {
         const auto nl = all.find('\n');
-        lines.push_back(all.substr(0, nl));
+        decoded.push_back(AnsiOrUtf8ToUtf8(all.substr(0, nl)));
         if (nl == std::string_view::npos) break;
         all.remove_prefix(nl + 1);
     }
+    const std::vector<std::string_view> lines(decoded.begin(), decoded.end());
     Parser parser(root, utf16);
     parser.run(lines);
     return std::move(parser.warnings);

@@ -81,6 +81,17 @@ TEST(RegFile, LoadsAVersion5ExportInUtf8WithAByteOrderMark) {
     EXPECT_THAT(FormatRegFile(root), HasSubstr("@=\"T\xC3\xA9l\xC3\xA9" "com\"\n"));
 }
 
+TEST(RegFile, ALineInTheAnsiCodePageLeavesUtf8LinesAlone) {
+    KeyNode root("");
+    ParseRegFile("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\n"
+                 "\"Utf8\"=\"caf\xC3\xA9\"\n"
+                 "\"Ansi\"=\"caf\xE9 \x80\"\n",
+                 root);
+    const std::string text = FormatRegFile(root);
+    EXPECT_THAT(text, HasSubstr("\"Utf8\"=\"caf\xC3\xA9\"\n"));
+    EXPECT_THAT(text, HasSubstr("\"Ansi\"=\"caf\xC3\xA9 \xE2\x82\xAC\"\n"));
+}
+
 TEST(RegFile, SkipsEachDamagedLineAndLoadsTheRest) {
     struct Case {
         const char* line;
