@@ -251,8 +251,10 @@ void PppdRemoteAccess::Refresh() {
     const std::map<pid_t, PidFileInfo> pidFiles = ReadPidFiles(settings_.runDir);
     // Ended processes are released; a pid now used by another process is a new one.
     std::erase_if(tracked_, [&](const Tracked& t) { return !StillRunning(t); });
-    for (const auto& [pid, info] : pidFiles) {
-        auto it = std::find_if(tracked_.begin(), tracked_.end(), [&](const Tracked& t) { return t.pid == pid; });
+    for (const auto& entry : pidFiles) {
+        const pid_t pid = entry.first;
+        const PidFileInfo& info = entry.second;
+        auto it = std::find_if(tracked_.begin(), tracked_.end(), [pid](const Tracked& t) { return t.pid == pid; });
         if (it == tracked_.end()) {
             std::optional<Tracked> found = Discover(pid);
             if (!found) continue; // stale pid file
