@@ -24,7 +24,7 @@ public:
             struct stat st {};
             if (stat(path_.c_str(), &st) == 0) {
                 // There but unreadable: never replace what cannot be read.
-                std::cerr << path_ << ": cannot be read; settings changes will not be saved\n";
+                std::cerr << path_ << ": cannot be read; it is left as it is and changes stay unsaved\n";
                 persist_ = false;
             }
         } else {
