@@ -1,33 +1,35 @@
-// The Connection Status dialog over a real monitor fed by the scripted
-// remote-access double, an in-memory store and a set clock; message boxes are
-// answered by the test hook.
+// The Connection Status dialog in a started application: the real monitor
+// fed by the scripted remote-access double, the store in temporary XDG
+// folders, a set clock, the main window's heartbeat driven by hand and
+// message boxes answered by the test hook.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <clocale>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
+#include "app/app_fixture.h"
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
 #include "costing/rate_band.h"
 #include "costing/rate_schedule.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
-#include "monitor/connection_events.h"
 #include "monitor/connection_monitor.h"
 #include "platform/clock.h"
 #include "store/config_store.h"
-#include "support/fake_remote_access.h"
 #include "support/locale_guard.h"
 #include "ui/connection_status_dlg.h"
+#include "ui/tollwick_dlg.h"
+#include "ui/widget_image.h"
 
 // Readable failure output.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -35,92 +37,56 @@ void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStd
 namespace tollwick {
 namespace {
 
-using test::FakeRemoteAccess;
 using test::LocaleGuard;
 namespace names = status_controls;
 
-QApplication& TestApplication() {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "connection_status_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-// Monday 14 December 2026, 10:00: peak time in the default timetable.
-const DateTime kMondayMorning = DateTime::fromFields(2026, 12, 14, 10, 0, 0);
-
-class ConnectionStatusDlgTest : public ::testing::Test {
+class ConnectionStatusDlgTest : public test::AppFixture {
 protected:
     ConnectionStatusDlgTest() {
-        TestApplication();
-        InitialisePhoneLines(*store_);
-        monitor_.SetTraceSink([](const char*) {});
-        events_.Connect();
+        EXPECT_EQ(Start(), CTollwickApp::StartResult::Running);
+        window_ = std::make_unique<CTollwickDlg>(*app_);
+        app_->SetMainWindow(window_.get());
+        app_->GetMonitor().SetTraceSink([](const char*) {});
     }
+    ~ConnectionStatusDlgTest() override { window_.reset(); }
+
+    ConfigStore& Store() { return app_->GetStore(); }
+    CConnectionMonitor& Monitor() { return app_->GetMonitor(); }
 
     // A connection dialled while Tollwick runs: dialling at one poll, device
     // connected at the next, so it is not marked as already up.
     void Dial(RemoteHandle handle, const std::string& entry, const std::string& deviceType = "MODEM") {
-        access_.Add(handle, entry, remote_state::kConnectDevice, deviceType, "ttyS0");
-        monitor_.Poll();
-        access_.SetState(handle, remote_state::kConnected);
-        monitor_.Poll();
+        access_->Add(handle, entry, remote_state::kConnectDevice, deviceType, "ttyS0");
+        Poll();
+        access_->SetState(handle, remote_state::kConnected);
+        Poll();
     }
     // A connection already up when Tollwick started.
     void FoundUp(RemoteHandle handle, const std::string& entry) {
-        access_.Add(handle, entry, remote_state::kConnected);
-        monitor_.Poll();
-        monitor_.Poll();
-    }
-    void HangUp(RemoteHandle handle) {
-        access_.Vanish(handle);
-        monitor_.Poll();
+        access_->Add(handle, entry, remote_state::kConnected);
+        Poll();
+        Poll();
     }
 
-    // What the main window's heartbeat does for each active call, then the
-    // refresh of the open dialog.
-    void Heartbeat(CConnectionStatusDlg& dialog) {
-        monitor_.Poll();
-        const std::string line = GetCurrentPhoneLine(*store_, false);
-        for (std::size_t slot = 0; slot < events_.Slots().Count(); ++slot) {
-            ActiveConnection* entry = monitor_.FindConnection(events_.Slots().Handle(slot));
-            if (!entry) continue;
-            const std::string key = GetPhoneEntryCallType(*store_, entry->entryName);
-            RateSchedule schedule;
-            schedule.LoadSchedule(*store_, line, key);
-            schedule.BuildBandGrid();
-            std::vector<CallSegment> segments;
-            entry->callCost = schedule.PriceCall(entry->startTime, clock_.now(), &segments);
-            if (schedule.GetLimitType() == kCostLimit)
-                entry->periodCost =
-                    schedule.AddCallToCostTotal(segments, *store_, line, key, false);
-            else if (schedule.GetLimitType() == kHoursLimit)
-                entry->periodHours =
-                    schedule.AddCallToHoursTotal(segments, *store_, line, key, false);
-        }
-        dialog.UpdateNavigationButtons();
-        if (!dialog.IsBusy()) dialog.RefreshStatus();
-    }
+    // One tick of the main window: poll, price every call, refresh the dialog.
+    void Heartbeat() { window_->OnTimerTick(); }
 
     void SetLimit(const std::string& key, int limitType, int countedBands, float costLimit,
                   int hoursLimit) {
         RateSchedule schedule;
-        const std::string line = GetCurrentPhoneLine(*store_, false);
-        schedule.LoadSchedule(*store_, line, key);
+        const std::string line = GetCurrentPhoneLine(Store(), false);
+        schedule.LoadSchedule(Store(), line, key);
         schedule.BuildBandGrid();
         schedule.setLimitType(limitType);
         schedule.setCostLimit(costLimit);
         schedule.setHoursLimit(hoursLimit);
         schedule.setCostRateLimitFlags(countedBands);
-        schedule.SaveSchedule(*store_, line, key);
+        schedule.SaveSchedule(Store(), line, key);
     }
 
     // Opens the dialog as exec() would, without a modal loop of its own.
     std::unique_ptr<CConnectionStatusDlg> Open() {
-        auto dialog = std::make_unique<CConnectionStatusDlg>(monitor_, *store_);
+        auto dialog = std::make_unique<CConnectionStatusDlg>(Monitor(), Store());
         dialog->show();
         QCoreApplication::processEvents();
         return dialog;
@@ -139,6 +105,11 @@ protected:
     static QPushButton* Button(QWidget& dialog, const char* name) {
         return dialog.findChild<QPushButton*>(QString::fromUtf8(name));
     }
+    static void Click(QPushButton* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void PressEscape(QWidget& widget) { QTest::keyClick(&widget, Qt::Key_Escape); }
     std::vector<QString> Captions() const {
         std::vector<QString> captions;
         for (const MessageBoxRequest& box : boxes_.Shown()) captions.push_back(box.caption);
@@ -147,29 +118,12 @@ protected:
 
     LocaleGuard timeLocale_{LC_TIME, "C"};
     LocaleGuard moneyLocale_{LC_MONETARY, "C"};
-    ManualClock clock_{kMondayMorning};
-    ScopedClock scopedClock_{clock_};
-    std::unique_ptr<ConfigStore> store_ = ConfigStore::inMemory();
-    FakeRemoteAccess access_;
-    CConnectionMonitor monitor_{&access_};
-    CConnectionStatusDlg* dialog_ = nullptr; // the open dialog that hears of ended calls
-    ConnectionEvents events_{monitor_, ConnectionEventHooks{
-                                           .activeCountChanged = {},
-                                           .isRegistered = {},
-                                           .addUnregistered = {},
-                                           .unregisteredEntryAdded = {},
-                                           .connectionEnded =
-                                               [this](const ActiveConnection& copy) {
-                                                   if (dialog_) dialog_->ConnectionEnded(copy);
-                                               },
-                                           .postFinishedCall = {},
-                                       }};
-    MessageBoxTestHook boxes_;
+    std::unique_ptr<CTollwickDlg> window_;
 };
 
 TEST_F(ConnectionStatusDlgTest, ShowsTheConnectionAndRefreshesItOnEveryHeartbeat) {
-    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
-    access_.SetPhonebook("Home ISP", {"01632", "960123", kUseCountryAndAreaCodes});
+    SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
+    access_->SetPhonebook("Home ISP", {"01632", "960123", kUseCountryAndAreaCodes});
     Dial(11, "Home ISP");
     auto dialog = Open();
 
@@ -193,20 +147,52 @@ TEST_F(ConnectionStatusDlgTest, ShowsTheConnectionAndRefreshesItOnEveryHeartbeat
 
     // Ten minutes at the default peak rate of 0.03 a minute.
     clock_.advanceSeconds(600);
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_EQ(Text(*dialog, names::kDuration), "  0:10:00");
     EXPECT_EQ(Text(*dialog, names::kEstimatedCost), "0.30");
     EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Peak Rate");
 
     // Past 18:00 the band in force is off-peak.
     clock_.set(DateTime::fromFields(2026, 12, 14, 18, 0, 5));
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_EQ(Text(*dialog, names::kDuration), "  8:00:05");
     EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Off Peak Rate");
 }
 
+TEST_F(ConnectionStatusDlgTest, StatusButtonRunsItModallyWithTheHeartbeatRefreshingIt) {
+    SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
+    Dial(11, "Home ISP");
+    clock_.advanceSeconds(600);
+
+    bool openDialogSet = false;
+    QString duration, cost;
+    QTimer::singleShot(0, [&] {
+        CConnectionStatusDlg* dialog = app_->GetStatusDialog();
+        if (!dialog) {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                modal->reject();
+            return;
+        }
+        openDialogSet = window_->OpenDialog() == dialog;
+        Heartbeat();
+        duration = Text(*dialog, names::kDuration);
+        cost = Text(*dialog, names::kEstimatedCost);
+        Click(Button(*dialog, names::kOk));
+    });
+    auto* status = window_->findChild<QPushButton*>(QString::fromUtf8(main_controls::kStatus));
+    ASSERT_NE(status, nullptr);
+    status->click();
+
+    EXPECT_TRUE(openDialogSet);
+    EXPECT_EQ(duration, "  0:10:00");
+    EXPECT_EQ(cost, "0.30");
+    EXPECT_EQ(app_->GetStatusDialog(), nullptr);
+    EXPECT_EQ(window_->OpenDialog(), nullptr);
+    EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 TEST_F(ConnectionStatusDlgTest, RegistersWithTheApplicationWhileOpen) {
-    CTollwickApp app;
+    CTollwickApp& app = *app_;
     Dial(11, "Home ISP");
     auto dialog = Open();
     EXPECT_EQ(app.GetStatusDialog(), dialog.get());
@@ -220,14 +206,15 @@ TEST_F(ConnectionStatusDlgTest, RegistersWithTheApplicationWhileOpen) {
 }
 
 TEST_F(ConnectionStatusDlgTest, NoActiveConnectionAtOpeningSaysSoAndCloses) {
-    auto dialog = Open();
+    CConnectionStatusDlg dialog(Monitor(), Store());
+    // Should the dialog stay open, this ends the modal run.
+    QTimer::singleShot(5000, &dialog, [&] { dialog.reject(); });
+    EXPECT_EQ(RunModal(dialog), CConnectionStatusDlg::kNoConnectionResult);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
     EXPECT_EQ(boxes_.Shown()[0].text, "Connection has been terminated");
     EXPECT_EQ(boxes_.Shown()[0].caption, "Connection terminated");
     EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Information);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), CConnectionStatusDlg::kNoConnectionResult);
+    EXPECT_EQ(app_->GetStatusDialog(), nullptr);
 }
 
 TEST_F(ConnectionStatusDlgTest, NextAndPreviousWalkTheActiveConnections) {
@@ -251,7 +238,7 @@ TEST_F(ConnectionStatusDlgTest, NextAndPreviousWalkTheActiveConnections) {
         {previous, "Third"}, {previous, "Second"},
     };
     for (const Step& step : steps) {
-        QTest::mouseClick(step.button, Qt::LeftButton);
+        Click(step.button);
         EXPECT_EQ(dialog->windowTitle(), step.caption);
     }
     EXPECT_TRUE(boxes_.Shown().empty());
@@ -261,17 +248,17 @@ TEST_F(ConnectionStatusDlgTest, NextAndPreviousWalkTheActiveConnections) {
 TEST_F(ConnectionStatusDlgTest, NavigationIsEnabledOnlyWithMoreThanOneConnection) {
     Dial(11, "First");
     auto dialog = Open();
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_FALSE(Button(*dialog, names::kNext)->isEnabled());
     EXPECT_FALSE(Button(*dialog, names::kPrevious)->isEnabled());
 
     Dial(22, "Second");
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_TRUE(Button(*dialog, names::kNext)->isEnabled());
     EXPECT_TRUE(Button(*dialog, names::kPrevious)->isEnabled());
 
     HangUp(22);
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_FALSE(Button(*dialog, names::kNext)->isEnabled());
 }
 
@@ -281,7 +268,7 @@ TEST_F(ConnectionStatusDlgTest, EscapeAndTheCloseBoxStepBackInsteadOfClosing) {
     auto dialog = Open();
     ASSERT_EQ(dialog->windowTitle(), "First");
 
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    PressEscape(*dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "Second");
 
@@ -291,7 +278,7 @@ TEST_F(ConnectionStatusDlgTest, EscapeAndTheCloseBoxStepBackInsteadOfClosing) {
     EXPECT_EQ(dialog->windowTitle(), "First");
 
     // OK ends it.
-    QTest::mouseClick(Button(*dialog, names::kOk), Qt::LeftButton);
+    Click(Button(*dialog, names::kOk));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
@@ -310,7 +297,7 @@ TEST_F(ConnectionStatusDlgTest, SteppingWithNoConnectionLeftSaysSo) {
     Dial(11, "First");
     auto dialog = Open();
     // Gone from the monitor without the dialog having been told.
-    monitor_.RemoveConnection(11);
+    Monitor().RemoveConnection(11);
 
     struct Case {
         const char* button;
@@ -325,7 +312,7 @@ TEST_F(ConnectionStatusDlgTest, SteppingWithNoConnectionLeftSaysSo) {
             return MessageAnswer::Ok;
         });
         Button(*dialog, c.button)->setEnabled(true);
-        QTest::mouseClick(Button(*dialog, c.button), Qt::LeftButton);
+        Click(Button(*dialog, c.button));
         ASSERT_EQ(boxes_.Shown().size(), 1u) << c.button;
         EXPECT_EQ(boxes_.Shown()[0].text, "There are no connections available");
         EXPECT_EQ(boxes_.Shown()[0].caption, c.caption);
@@ -348,7 +335,6 @@ TEST_F(ConnectionStatusDlgTest, ShownConnectionEndingWithAnotherUpAsksWhatToDo) 
         Dial(c.first, "First");
         Dial(c.second, "Second");
         auto dialog = Open();
-        dialog_ = dialog.get();
         ASSERT_EQ(dialog->windowTitle(), "First");
 
         bool busyDuringBox = false;
@@ -370,7 +356,6 @@ TEST_F(ConnectionStatusDlgTest, ShownConnectionEndingWithAnotherUpAsksWhatToDo) 
         } else {
             EXPECT_EQ(dialog->result(), QDialog::Accepted);
         }
-        dialog_ = nullptr;
         dialog.reset();
         HangUp(c.second);
     }
@@ -379,9 +364,8 @@ TEST_F(ConnectionStatusDlgTest, ShownConnectionEndingWithAnotherUpAsksWhatToDo) 
 TEST_F(ConnectionStatusDlgTest, LastConnectionEndingSaysSoAndCloses) {
     Dial(11, "Only");
     auto dialog = Open();
-    dialog_ = dialog.get();
     clock_.advanceSeconds(90);
-    Heartbeat(*dialog);
+    Heartbeat();
 
     HangUp(11);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
@@ -392,31 +376,27 @@ TEST_F(ConnectionStatusDlgTest, LastConnectionEndingSaysSoAndCloses) {
     // The copy it kept is the ended one; its texts are those of the last refresh.
     EXPECT_EQ(dialog->shownConnection().ended, 1);
     EXPECT_EQ(Text(*dialog, names::kDuration), "  0:01:30");
-    dialog_ = nullptr;
 }
 
 TEST_F(ConnectionStatusDlgTest, OtherConnectionEndingIsIgnored) {
     Dial(11, "First");
     Dial(22, "Second");
     auto dialog = Open();
-    dialog_ = dialog.get();
     HangUp(22);
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "First");
-    dialog_ = nullptr;
 }
 
 TEST_F(ConnectionStatusDlgTest, YesAfterTheOthersEndedMeanwhileClosesInsteadOfShowingADeadCall) {
     Dial(11, "First");
     Dial(22, "Second");
     auto dialog = Open();
-    dialog_ = dialog.get();
     boxes_.SetResponder([&](const MessageBoxRequest& box) {
         // The heartbeat runs on while the question is up; the other call ends.
         if (box.buttons == MessageButtons::YesNo) {
             HangUp(22);
-            Heartbeat(*dialog);
+            Heartbeat();
             return MessageAnswer::Yes;
         }
         return MessageAnswer::Ok;
@@ -426,7 +406,6 @@ TEST_F(ConnectionStatusDlgTest, YesAfterTheOthersEndedMeanwhileClosesInsteadOfSh
     EXPECT_EQ(boxes_.Shown()[1].text, "Connection has been terminated");
     EXPECT_EQ(boxes_.Shown()[1].icon, MessageIcon::Information);
     EXPECT_FALSE(dialog->isVisible());
-    dialog_ = nullptr;
 }
 
 TEST_F(ConnectionStatusDlgTest, ConnectionUpAtStartUpShowsTheBestTimeNote) {
@@ -434,13 +413,13 @@ TEST_F(ConnectionStatusDlgTest, ConnectionUpAtStartUpShowsTheBestTimeNote) {
     FoundUp(22, "Found");
     auto dialog = Open();
     EXPECT_FALSE(Shown(*dialog, names::kBestTimeNote));
-    QTest::mouseClick(Button(*dialog, names::kNext), Qt::LeftButton);
+    Click(Button(*dialog, names::kNext));
     ASSERT_EQ(dialog->windowTitle(), "Found");
     EXPECT_TRUE(Shown(*dialog, names::kBestTimeNote));
     EXPECT_EQ(Text(*dialog, names::kBestTimeNote),
               "Best time possible, because connection was already active when Tollwick was "
               "started.");
-    QTest::mouseClick(Button(*dialog, names::kNext), Qt::LeftButton);
+    Click(Button(*dialog, names::kNext));
     EXPECT_FALSE(Shown(*dialog, names::kBestTimeNote));
 }
 
@@ -450,7 +429,7 @@ TEST_F(ConnectionStatusDlgTest, UnregisteredEntryShowsNoCallTypeCostOrLimit) {
     auto dialog = Open();
     EXPECT_EQ(Text(*dialog, names::kCallType), "Not Available");
     clock_.advanceSeconds(300);
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_EQ(Text(*dialog, names::kDuration), "  0:05:00");
     EXPECT_EQ(Text(*dialog, names::kEstimatedCost), "Not Available");
     EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Not Available");
@@ -460,9 +439,9 @@ TEST_F(ConnectionStatusDlgTest, UnregisteredEntryShowsNoCallTypeCostOrLimit) {
 }
 
 TEST_F(ConnectionStatusDlgTest, CostLimitShowsTheLimitAndThePeriodTotal) {
-    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
+    SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
     SetLimit("Local Call", kCostLimit, BandBit(RateBand::Peak) | BandBit(RateBand::OffPeak), 5.0f, 1);
-    RateSchedule::WriteLimitTotals(*store_, GetCurrentPhoneLine(*store_, false), "Local Call", 1.5f,
+    RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), "Local Call", 1.5f,
                                    TimeSpan{});
     Dial(11, "Home ISP");
     auto dialog = Open();
@@ -478,15 +457,15 @@ TEST_F(ConnectionStatusDlgTest, CostLimitShowsTheLimitAndThePeriodTotal) {
 
     // The stored 1.50 plus ten peak minutes.
     clock_.advanceSeconds(600);
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_EQ(Text(*dialog, names::kEstimatedCost), "0.30");
     EXPECT_EQ(Text(*dialog, names::kPeriodTotal), "1.80");
 }
 
 TEST_F(ConnectionStatusDlgTest, HoursLimitShowsWholeHoursAndThePeriodHours) {
-    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
+    SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
     SetLimit("Local Call", kHoursLimit, BandBit(RateBand::Peak), 0.0f, 30);
-    RateSchedule::WriteLimitTotals(*store_, GetCurrentPhoneLine(*store_, false), "Local Call", 0.0f,
+    RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), "Local Call", 0.0f,
                                    TimeSpan::fromParts(1, 2, 5, 0));
     Dial(11, "Home ISP");
     auto dialog = Open();
@@ -496,12 +475,12 @@ TEST_F(ConnectionStatusDlgTest, HoursLimitShowsWholeHoursAndThePeriodHours) {
     EXPECT_EQ(Text(*dialog, names::kLimitValue), "30");
 
     clock_.advanceSeconds(125);
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_EQ(Text(*dialog, names::kPeriodTotal), " 26:07:05");
 }
 
 TEST_F(ConnectionStatusDlgTest, LimitNoteFollowsTheBandInForceWhenShownOnly) {
-    SetPhoneEntryCallType(*store_, "Home ISP", "Local Call");
+    SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
     SetLimit("Local Call", kCostLimit, BandBit(RateBand::OffPeak), 5.0f, 1);
     Dial(11, "Home ISP");
     auto dialog = Open();
@@ -511,12 +490,12 @@ TEST_F(ConnectionStatusDlgTest, LimitNoteFollowsTheBandInForceWhenShownOnly) {
 
     // Into off-peak time: the refresh leaves the note as it was.
     clock_.set(DateTime::fromFields(2026, 12, 14, 18, 30, 0));
-    Heartbeat(*dialog);
+    Heartbeat();
     EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Off Peak Rate");
     EXPECT_TRUE(Shown(*dialog, names::kLimitNote));
 
     // Shown again (Escape with one connection shows the same one): decided afresh.
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    PressEscape(*dialog);
     EXPECT_FALSE(Shown(*dialog, names::kLimitNote));
 }
 
@@ -527,12 +506,12 @@ TEST_F(ConnectionStatusDlgTest, LongEntryNameIsCutInTheCaption) {
     Dial(22, forty);
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), QString::fromStdString(std::string(40, 'x') + "..."));
-    QTest::mouseClick(Button(*dialog, names::kNext), Qt::LeftButton);
+    Click(Button(*dialog, names::kNext));
     EXPECT_EQ(dialog->windowTitle(), QString::fromStdString(forty));
 }
 
 TEST_F(ConnectionStatusDlgTest, NamesFromOutsideAreShownAsPlainText) {
-    access_.SetPhonebook("<b>ISP</b>", {"", "<i>1</i>", 0});
+    access_->SetPhonebook("<b>ISP</b>", {"", "<i>1</i>", 0});
     Dial(11, "<b>ISP</b>", "<u>modem</u>");
     auto dialog = Open();
     auto* label = dialog->findChild<QLabel*>(QString::fromUtf8(names::kPhoneNumber));
@@ -545,20 +524,20 @@ TEST_F(ConnectionStatusDlgTest, NamesFromOutsideAreShownAsPlainText) {
 TEST_F(ConnectionStatusDlgTest, SavesAPictureOfAPricedCallUnderACostLimit) {
     LocaleGuard money(LC_MONETARY, "en_GB.UTF-8");
     LocaleGuard time(LC_TIME, "en_GB.UTF-8");
-    SetPhoneEntryCallType(*store_, "Brackwater Online", "Local Call");
+    SetPhoneEntryCallType(Store(), "Brackwater Online", "Local Call");
     SetLimit("Local Call", kCostLimit, BandBit(RateBand::OffPeak) | BandBit(RateBand::Weekend),
              12.5f, 1);
-    RateSchedule::WriteLimitTotals(*store_, GetCurrentPhoneLine(*store_, false), "Local Call", 3.2f,
+    RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), "Local Call", 3.2f,
                                    TimeSpan{});
-    access_.SetPhonebook("Brackwater Online", {"01632", "960123", kUseCountryAndAreaCodes});
+    access_->SetPhonebook("Brackwater Online", {"01632", "960123", kUseCountryAndAreaCodes});
     Dial(11, "Brackwater Online");
     Dial(22, "Work VPN");
     auto dialog = Open();
     clock_.advanceSeconds(47 * 60 + 12);
-    Heartbeat(*dialog);
+    Heartbeat();
 
-    const QString path = QStringLiteral(TOLLWICK_BINARY_DIR) + "/connection_status_dialog.png";
-    EXPECT_TRUE(dialog->grab().save(path));
+    EXPECT_EQ(Text(*dialog, names::kEstimatedCost), QString::fromUtf8("\u00A31.42"));
+    EXPECT_FALSE(test::SaveForReview(*dialog, "connection_status_dialog").isEmpty());
 }
 
 } // namespace
