@@ -11,9 +11,11 @@ inline QApplication& QtTestApp() {
     static int argc = 1;
     static char name[] = "tollwick_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    return app;
+    // Never destroyed: input devices Qt makes as its children on the offscreen
+    // platform (Qt Test's input, key events) crash when freed from exit handlers.
+    static QApplication* app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+    return *app;
 }
 
 // A base that makes sure of the QApplication before any member widget.
