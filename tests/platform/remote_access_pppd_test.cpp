@@ -117,8 +117,10 @@ TEST_F(PppdFixtureTest, StateFollowsTheInterfaceAndTheProcess) {
     ASSERT_EQ(Enumerate(access).size(), 1u);
 
     EXPECT_LT(State(access, 100), kDeviceConnected); // dialling: no interface yet
+    // pppd names the interface in its link pid file once it has one.
     WriteText(settings.runDir + "/ppp-isp.pid", "100\nppp0\n");
     Interface("ppp0", "0x1090");
+    Enumerate(access);
     EXPECT_EQ(State(access, 100), kDeviceConnected);
     Interface("ppp0", "0x10d1");
     EXPECT_EQ(State(access, 100), kConnected);

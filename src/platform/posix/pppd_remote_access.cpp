@@ -268,7 +268,7 @@ void PppdRemoteAccess::Refresh() {
 
 int32_t PppdRemoteAccess::StateOf(Tracked& tracked) const {
     std::string flagsText;
-    const bool present = !tracked.interfaceName.empty() && tracked.interfaceName.find('/') == std::string::npos &&
+    const bool present = IsPlainName(tracked.interfaceName) &&
                          ReadFile(settings_.netDir + "/" + tracked.interfaceName + "/flags", flagsText);
     if (present) {
         auto flags = ParseUnsigned(Trim(flagsText), 16);
@@ -301,10 +301,6 @@ uint32_t PppdRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectio
         tracked_.erase(it);
         return remote_error::kInvalidHandle;
     }
-    // The interface may have appeared since the last enumeration.
-    const std::map<pid_t, PidFileInfo> pidFiles = ReadPidFiles(settings_.runDir);
-    if (auto found = pidFiles.find(it->pid); found != pidFiles.end() && !found->second.interfaceName.empty())
-        it->interfaceName = found->second.interfaceName;
     status.state = StateOf(*it);
     status.error = 0;
     status.deviceType = it->deviceType;
