@@ -147,7 +147,8 @@ void CColourButton::paintEvent(QPaintEvent*) {
 
     // Caption, centred as a block in the face.
     const QString caption = captionText(text());
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    // "&" marks the mnemonic letter, shown underlined.
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
     p.setFont(font());
     QRect measured = p.fontMetrics().boundingRect(face, flags, caption);
     measured.moveTo(face.left() + (face.width() - measured.width()) / 2,
