@@ -1,0 +1,78 @@
+// One heartbeat's poll over each backend with two calls up.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "monitor/connection_monitor.h"
+#include "platform/atomic_file.h"
+#include "platform/posix/pppd_remote_access.h"
+#include "platform/posix/sim_remote_access.h"
+#include "platform/posix/sim_state.h"
+#include "support/temp_dir.h"
+
+namespace tollwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Stat(int pid) {
+    std::string line = std::to_string(pid) + " (pppd) S";
+    for (int field = 4; field < 22; ++field) line += " 0";
+    return line + " 777 0\n";
+}
+
+void BM_PollPppd(benchmark::State& state) {
+    test::TempDir root;
+    PppdSettings settings;
+    settings.runDir = root.file("run");
+    settings.procDir = root.file("proc");
+    settings.netDir = root.file("net");
+    settings.pppDir = root.file("etc/ppp");
+    // A /run with the usual crowd of other files.
+    for (int i = 0; i < 60; ++i) Write(settings.runDir + "/other" + std::to_string(i) + ".pid", "1\n");
+    for (int unit = 0; unit < 2; ++unit) {
+        const int pid = 1000 + unit;
+        const std::string peer = "isp" + std::to_string(unit);
+        Write(settings.runDir + "/ppp" + std::to_string(unit) + ".pid", std::to_string(pid) + "\n");
+        Write(settings.procDir + "/" + std::to_string(pid) + "/stat", Stat(pid));
+        Write(settings.procDir + "/" + std::to_string(pid) + "/cmdline", std::string("pppd\0call\0", 10) + peer);
+        Write(settings.netDir + "/ppp" + std::to_string(unit) + "/flags", "0x10d1\n");
+        Write(settings.pppDir + "/peers/" + peer, "/dev/ttyS0\nconnect \"chat '' ATDT0123 CONNECT\"\n");
+    }
+    PppdRemoteAccess access(settings);
+    CConnectionMonitor monitor(&access);
+    monitor.SetTraceSink([](const char*) {});
+    monitor.Poll();
+    monitor.Poll();
+    for (auto _ : state) monitor.Poll();
+    if (monitor.GetActiveCount() != 2) state.SkipWithError("calls not active");
+}
+BENCHMARK(BM_PollPppd);
+
+void BM_PollSimulator(benchmark::State& state) {
+    test::TempDir dir;
+    for (RemoteHandle h = 1; h <= 2; ++h) {
+        sim::SimConnection c;
+        c.handle = h;
+        c.entryName = "ISP " + std::to_string(h);
+        WriteFileAtomically(dir.file(sim::ConnectionFileName(h)), sim::FormatSimConnection(c));
+    }
+    SimRemoteAccess access(dir.path());
+    CConnectionMonitor monitor(&access);
+    monitor.SetTraceSink([](const char*) {});
+    monitor.Poll();
+    monitor.Poll();
+    for (auto _ : state) monitor.Poll();
+    if (monitor.GetActiveCount() != 2) state.SkipWithError("calls not active");
+}
+BENCHMARK(BM_PollSimulator);
+
+} // namespace
+} // namespace tollwick
