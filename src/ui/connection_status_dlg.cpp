@@ -343,7 +343,7 @@ void CConnectionStatusDlg::keyPressEvent(QKeyEvent* event) {
     // Escape is the cancel command, and cancel steps back.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        OnPrevious();
+        OnCancel();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -353,7 +353,13 @@ void CConnectionStatusDlg::closeEvent(QCloseEvent* event) {
     // The close box steps back too. The program ends the dialog with
     // accept(), reject() or done().
     event->ignore();
-    OnPrevious();
+    OnCancel();
+}
+
+void CConnectionStatusDlg::OnCancel() {
+    // Like the Previous button itself, only while it is enabled.
+    if (previousButton_->isEnabled()) OnPrevious();
+    else QApplication::beep();
 }
 
 void CConnectionStatusDlg::FitToText(QLabel& label) {

@@ -91,6 +91,7 @@ private:
     void OnInitDialog();
     void OnNext();
     void OnPrevious();
+    void OnCancel();
     void ShowLimitControls(int limitType, RateBand band);
     void UpdateData();
     void FitToText(QLabel& label);

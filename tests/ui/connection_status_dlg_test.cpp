@@ -277,6 +277,17 @@ TEST_F(ConnectionStatusDlgTest, EscapeAndTheCloseBoxStepBackInsteadOfClosing) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "First");
 
+    // With one connection left Previous is disabled, and so are Escape and
+    // the close box; neither closes the dialog.
+    HangUp(22);
+    Heartbeat();
+    ASSERT_FALSE(Button(*dialog, names::kPrevious)->isEnabled());
+    PressEscape(*dialog);
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "First");
+    EXPECT_TRUE(boxes_.Shown().empty());
+
     // OK ends it.
     Click(Button(*dialog, names::kOk));
     EXPECT_FALSE(dialog->isVisible());
@@ -494,8 +505,8 @@ TEST_F(ConnectionStatusDlgTest, LimitNoteFollowsTheBandInForceWhenShownOnly) {
     EXPECT_EQ(Text(*dialog, names::kCostingPeriod), "Off Peak Rate");
     EXPECT_TRUE(Shown(*dialog, names::kLimitNote));
 
-    // Shown again (Escape with one connection shows the same one): decided afresh.
-    PressEscape(*dialog);
+    // Shown again: decided afresh.
+    dialog->ShowConnection(CConnectionStatusDlg::Which::Current);
     EXPECT_FALSE(Shown(*dialog, names::kLimitNote));
 }
 
