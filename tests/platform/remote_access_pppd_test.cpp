@@ -231,14 +231,22 @@ public:
 
     bool ready() const { return mounted_; }
 
+    // The ip(8) program; empty when it is not installed.
+    static std::string IpProgram() {
+        for (const char* path : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"})
+            if (access(path, X_OK) == 0) return path;
+        return {};
+    }
+
     // An ip(8) command in the namespace; true when it succeeded.
     bool Ip(const std::vector<std::string>& args) {
-        if (setns(ns_, CLONE_NEWNET) != 0) return false;
-        std::vector<char*> argv{const_cast<char*>("ip")};
+        const std::string program = IpProgram();
+        if (program.empty() || setns(ns_, CLONE_NEWNET) != 0) return false;
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         pid_t pid = 0;
-        const bool spawned = posix_spawnp(&pid, "ip", nullptr, nullptr, argv.data(), environ) == 0;
+        const bool spawned = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
         setns(original_, CLONE_NEWNET);
         int status = 0;
         return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -298,6 +306,7 @@ bool WaitFor(const std::function<bool()>& done) {
 
 TEST(PppdProcessTest, RealPppdAndInterfaceInAPrivateNetwork) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
+    if (PrivateNetwork::IpProgram().empty()) GTEST_SKIP() << "needs ip(8) from iproute2";
     test::TempDir dir;
     PrivateNetwork network(dir.file("sys"));
     if (!network.ready()) GTEST_SKIP() << "network namespaces or sysfs mounts are not available here";

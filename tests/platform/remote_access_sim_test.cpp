@@ -154,7 +154,12 @@ TEST(RemoteAccessFactoryTest, BackendChosenByName) {
     std::unique_ptr<RemoteAccess> simulator = CreateRemoteAccess("simulator");
     ASSERT_TRUE(dynamic_cast<SimRemoteAccess*>(simulator.get()));
     EXPECT_EQ(static_cast<SimRemoteAccess*>(simulator.get())->StateDir(), dir.path());
-    EXPECT_TRUE(CreateRemoteAccess("pppd"));
+    // The pppd backend on this machine's own roots lists whatever runs here.
+    std::unique_ptr<RemoteAccess> pppd = CreateRemoteAccess("pppd");
+    ASSERT_TRUE(pppd);
+    std::vector<RemoteConnectionInfo> buffer(16);
+    std::size_t count = 0;
+    EXPECT_EQ(pppd->EnumConnections(buffer, count), remote_error::kSuccess);
 
     std::string error;
     EXPECT_FALSE(CreateRemoteAccess("modem", &error));
