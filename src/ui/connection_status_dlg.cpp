@@ -71,7 +71,8 @@ struct CConnectionStatusDlg::Texts {
 
 CConnectionStatusDlg::CConnectionStatusDlg(CConnectionMonitor& monitor, ConfigStore& store,
                                            QWidget* parent)
-    : QDialog(parent),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       monitor_(monitor),
       store_(store),
       schedule_(std::make_unique<RateSchedule>()),
@@ -87,7 +88,6 @@ void CConnectionStatusDlg::BuildControls() {
     setFont(DialogFont());
     const DialogBaseUnits units = DialogBaseUnitsOf(font());
     setFixedSize(DialogSizeToPixels(242, 250, units));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     summaryBox_ = new QGroupBox(QStringLiteral("Summary"), this);
     summaryBox_->setObjectName(QStringLiteral("summaryBox"));
