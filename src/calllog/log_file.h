@@ -1,7 +1,7 @@
 #pragma once
 // Reading, appending to and repairing the call log file.
 //
-// Writers (append, repair, rewrite) hold an exclusive flock on the log while
+// Writers (append, repair, rewrite) hold an exclusive lock on the log while
 // they have it open; readers take no lock. Before it appends, the writer makes
 // sure the file ends on a record boundary: a torn tail left by a crash is
 // moved to "<log>.damaged" and cut off, so a new record never lands behind it.

@@ -1,43 +1,35 @@
 #include "calllog/log_purge.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
-#include "calllog/locked_log.h"
 #include "calllog/record_format.h"
 #include "platform/atomic_file.h"
+#include "platform/locked_file.h"
 
 namespace tollwick {
 namespace {
 
-// The caller holds the log's lock.
+// The caller holds the log's lock, so no append slips in before the rename.
 bool rewriteLocked(const std::string& path, const std::vector<CallRecord>& records,
                    size_t firstIndex) {
     return WriteFileAtomically(path, EncodeRecords(records, firstIndex), 0600);
 }
 
-bool logMissing(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
-}
-
 } // namespace
 
 bool IsLogTooLarge(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && st.st_size > kLogSizeLimit;
+    const auto size = FileSize(path);
+    return size && *size > kLogSizeLimit;
 }
 
 bool RewriteLog(const std::string& path, const std::vector<CallRecord>& records,
                 size_t firstIndex) {
-    LockedLog log;
+    LockedFile log;
     if (!log.open(path, true)) return false;
     return rewriteLocked(path, records, firstIndex);
 }
 
 bool PurgeLog(const std::string& path, bool force, int maxLog) {
-    if (logMissing(path)) return true;
-    LockedLog log;
+    if (!PathExists(path)) return true;
+    LockedFile log;
     std::string bytes;
     if (!log.open(path, false) || !log.readAll(bytes)) return false;
     std::vector<CallRecord> records;

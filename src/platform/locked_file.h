@@ -1,0 +1,54 @@
+#pragma once
+// A file held open under an exclusive advisory lock for as long as the object
+// lives: other lockers wait, plain readers are not kept out. Whole-file reads
+// and appends for the files that such writers share.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tollwick {
+
+class LockedFile {
+public:
+    LockedFile() = default;
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    // Opens the file for reading and writing (creating it with the mode when
+    // asked) and waits for the lock. A file renamed over the path meanwhile is
+    // opened afresh, so the lock is always on the file the path names.
+    bool open(const std::string& path, bool create, unsigned mode = 0600);
+    bool readAll(std::string& bytes);
+    bool writeAt(uint64_t offset, std::string_view bytes);
+    bool truncate(uint64_t size);
+    // Flushes the data to disk.
+    bool sync();
+
+    // The last failure, with the system's reason.
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const std::string& what);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string error_;
+};
+
+// Appends the bytes and flushes them to disk; a new file gets the mode.
+bool AppendToFile(const std::string& path, std::string_view bytes, unsigned mode,
+                  std::string& error);
+
+enum class ReadStatus { Read, Missing, Failed };
+// The whole content of a file; Missing when there is no such file.
+ReadStatus ReadFileContent(const std::string& path, std::string& content, std::string& error);
+
+// Whether anything exists at the path.
+bool PathExists(const std::string& path);
+// The size of the file; nothing when its status cannot be read.
+std::optional<long long> FileSize(const std::string& path);
+
+} // namespace tollwick
