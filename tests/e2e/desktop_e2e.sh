@@ -126,7 +126,9 @@ step "an unregistered entry brings the window up; both calls are logged"
 wait_for 15 main_visible || fail "the new-phone-numbers message did not show the window"
 shot 04-new-phone-numbers
 "$sim" dial Work --number 5550199 --connect-after 1 >/dev/null || fail "tollwick-sim dial Work"
-sleep 4
+connected() { [ "$("$sim" list | grep -c $'\tconnected')" -ge "$1" ]; }
+wait_for 15 connected 2 || fail "the simulated calls did not connect: $("$sim" list)"
+sleep 3 # two heartbeats: both calls are being timed
 "$sim" hangup Home >/dev/null || fail "tollwick-sim hangup Home"
 "$sim" hangup Work >/dev/null || fail "tollwick-sim hangup Work"
 wait_for 15 has_records 2 || fail "the calls were not logged"
