@@ -10,7 +10,7 @@ if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed"
   exit 77
 fi
-for tool in openbox trayer xdotool import; do
+for tool in openbox trayer xdotool xwininfo import; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)"; exit 1; }
 done
 
@@ -129,6 +129,24 @@ shot 04-new-phone-numbers
 connected() { [ "$("$sim" list | grep -c $'\tconnected')" -ge "$1" ]; }
 wait_for 15 connected 2 || fail "the simulated calls did not connect: $("$sim" list)"
 sleep 3 # two heartbeats: both calls are being timed
+
+step "Status shows a connection with its running duration"
+# Click the middle of the Status button, placed in dialog units (295, 62, 70, 30)
+# of the 373 x 181 window.
+main=$(xdotool search --onlyvisible --name '^Tollwick$' | head -n1)
+[ -n "$main" ] || fail "the main window is not shown"
+info=$(xwininfo -id "$main")
+wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+ww=$(sed -n 's/.*Width: *//p' <<<"$info")
+wh=$(sed -n 's/.*Height: *//p' <<<"$info")
+xdotool mousemove $((wx + ww * 330 / 373)) $((wy + wh * 77 / 181)) click 1
+wait_for 10 visible '^(Home|Work)$' || fail "Status did not open the Connection Status dialog"
+sleep 1.5
+shot 05-connection-status
+press_in '^(Home|Work)$' Return
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^(Home|Work)\$' >/dev/null" ||
+  fail "the Connection Status dialog did not close"
 "$sim" hangup Home >/dev/null || fail "tollwick-sim hangup Home"
 "$sim" hangup Work >/dev/null || fail "tollwick-sim hangup Work"
 wait_for 15 has_records 2 || fail "the calls were not logged"
@@ -154,7 +172,7 @@ pids+=($third)
 wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window after restart"
 "$sim" dial Work --connect-after 1 >/dev/null || fail "tollwick-sim dial Work"
 wait_for 15 visible '^Oh dear$' || fail "no limit warning"
-shot 05-limit-warning
+shot 06-limit-warning
 press_in '^Oh dear$' Return
 # Nothing else ends this call: its record shows that Yes hung it up.
 wait_for 15 has_records 3 || fail "the call was not hung up and logged"
