@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <unistd.h>
 
 #include "app/app_fixture.h"
@@ -143,6 +144,15 @@ TEST_F(TollwickAppTest, AFailedWriteIsToldOnceAndRetriedUntilItSucceeds) {
     app_->DrainFinishedCalls();
     EXPECT_EQ(app_->QueuedFinishedCalls(), 0u);
     EXPECT_EQ(LoggedCalls().size(), 1u);
+}
+
+TEST_F(TollwickAppTest, SigtermAsksToCloseThroughTheEventLoop) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    bool asked = false;
+    QObject::connect(app_.get(), &CTollwickApp::terminationRequested, [&] { asked = true; });
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_FALSE(asked) << "nothing happens inside the signal handler";
+    EXPECT_TRUE(WaitFor([&] { return asked; }));
 }
 
 } // namespace
