@@ -180,6 +180,15 @@ wait_for 15 has_records 3 || fail "the call was not hung up and logged"
 total=$(sed -n '/Costings\\Local Call\]/,/^\[/s/^"TotalCost"="\(.*\)"/\1/p' "$store")
 awk "BEGIN { exit !(\"$total\" + 0 > 0) }" || fail "TotalCost not raised: '$total'"
 alive $third || fail "Tollwick ended after the warning"
-stop_tollwick $third
+
+step "Exit from the tray menu ends Tollwick"
+eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+sleep 1
+shot 07-tray-menu
+xdotool key x # E&xit Tollwick
+wait_for 10 bash -c "! kill -0 $third 2>/dev/null" || fail "Exit from the tray menu did not end Tollwick"
+wait "$third"; status=$?
+[ $status -eq 0 ] || fail "Tollwick ended with status $status"
 
 echo "PASS"
