@@ -145,6 +145,12 @@ xdotool mousemove $((wx + ww * 330 / 373)) $((wy + wh * 77 / 181)) click 1
 wait_for 10 visible '^(Home|Work)$' || fail "Status did not open the Connection Status dialog"
 sleep 1.5
 shot 05-connection-status
+# Next steps to the other call; the priced one is the registered Work call.
+if visible '^Home$'; then shown=Home other=Work; else shown=Work other=Home; fi
+press_in "^$shown\$" alt+n || fail "no Connection Status dialog to press Next in"
+wait_for 10 visible "^$other\$" || fail "Next did not show the other call ($other)"
+sleep 1.5
+shot 05-connection-status-next
 press_in '^(Home|Work)$' Return
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^(Home|Work)\$' >/dev/null" ||
   fail "the Connection Status dialog did not close"
