@@ -100,7 +100,8 @@ std::optional<std::string> parseHexBytes(std::string_view body) {
 
 class Parser {
 public:
-    Parser(KeyNode& root, bool utf16) : root_(root), utf16_(utf16) {}
+    // utf16Strings: how hex string data is read until a header line says.
+    Parser(KeyNode& root, bool utf16Strings) : root_(root), utf16Strings_(utf16Strings) {}
 
     void run(const std::vector<std::string_view>& lines) {
         bool firstContent = true;
@@ -109,6 +110,9 @@ public:
             const std::string_view line = trim(lines[i]);
             if (line.empty()) continue;
             if (line == kHeader4 || line == kHeader5) {
+                // A version 5 export keeps hex string data in UTF-16 whatever the
+                // file's own encoding; REGEDIT4 keeps it in the ANSI code page.
+                utf16Strings_ = line == kHeader5;
                 firstContent = false;
                 continue;
             }
@@ -237,7 +241,7 @@ private:
     void setFromBytes(StoredValue& value, uint32_t type, const std::string& bytes) {
         value.type = type;
         if (type == kTypeString || type == kTypeExpandString) {
-            if (utf16_) {
+            if (utf16Strings_) {
                 size_t end = 0;
                 while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0)) end += 2;
                 value.text = Utf16LeToUtf8(std::string_view(bytes).substr(0, end));
@@ -255,7 +259,7 @@ private:
     }
 
     KeyNode& root_;
-    bool utf16_;
+    bool utf16Strings_;
     KeyNode* current_ = nullptr;
     bool ignoring_ = false;
 };

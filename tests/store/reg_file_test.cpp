@@ -81,6 +81,36 @@ TEST(RegFile, LoadsAVersion5ExportInUtf8WithAByteOrderMark) {
     EXPECT_THAT(FormatRegFile(root), HasSubstr("@=\"T\xC3\xA9l\xC3\xA9" "com\"\n"));
 }
 
+TEST(RegFile, HexStringsFollowTheHeaderNotTheFileEncoding) {
+    // A version 5 export turned into UTF-8 still holds its hex strings in UTF-16.
+    struct Case {
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Windows Registry Editor Version 5.00\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\r\n"
+         "\"V\"=hex(2):25,00,41,00,25,00,e9,00,00,00\r\n",
+         "%A%\xC3\xA9"},
+        {"\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"
+         "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\n"
+         "\"V\"=hex(1):31,00,30,00,00,00\n",
+         "10"},
+        {"REGEDIT4\n"
+         "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\n"
+         "\"V\"=hex(2):25,41,25,e9,00\n",
+         "%A%\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        KeyNode root("");
+        EXPECT_TRUE(ParseRegFile(c.file, root).empty()) << c.file;
+        const KeyNode* app = root.findSubkey("Software")->findSubkey("Brackwater")->findSubkey("Tollwick");
+        ASSERT_NE(app, nullptr);
+        ASSERT_NE(app->findValue("V"), nullptr) << c.file;
+        EXPECT_EQ(app->findValue("V")->text, c.text) << c.file;
+    }
+}
+
 TEST(RegFile, ALineInTheAnsiCodePageLeavesUtf8LinesAlone) {
     KeyNode root("");
     ParseRegFile("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\n"
