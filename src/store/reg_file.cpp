@@ -49,6 +49,14 @@ std::optional<uint32_t> parseHexNumber(std::string_view s) {
     return v;
 }
 
+// A line that goes on the hex data of the line before: digits, commas and a final backslash.
+bool isHexContinuation(std::string_view line) {
+    if (line.empty()) return false;
+    for (const char c : line)
+        if (hexDigit(c) < 0 && c != ',' && c != '\\' && !isBlank(c)) return false;
+    return true;
+}
+
 std::string cutAtNul(std::string s) {
     if (const auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
     return s;
@@ -185,11 +193,13 @@ private:
         std::string continued;
         if (startsWithNoCase(rest, "hex") && !rest.empty() && rest.back() == '\\') {
             continued = std::string(rest);
-            while (!continued.empty() && continued.back() == '\\' && index + 1 < lines.size()) {
+            while (!continued.empty() && continued.back() == '\\') {
+                // A key or value line is never taken in as data.
+                if (index + 1 >= lines.size() || !isHexContinuation(trim(lines[index + 1])))
+                    return warn(lineNo, "hex data without its continuation line");
                 continued.pop_back();
                 continued += trim(lines[++index]);
             }
-            if (!continued.empty() && continued.back() == '\\') continued.pop_back();
             rest = continued;
         }
 

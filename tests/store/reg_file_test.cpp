@@ -138,6 +138,7 @@ TEST(RegFile, SkipsEachDamagedLineAndLoadsTheRest) {
         {"\"Hex\"=hex:123", true},
         {"\"Hex\"=hex(4:00", true},
         {"\"Hex\"=hex(q):00", true},
+        {"\"Hex\"=hex:01,02,\\", true}, // continuation line missing
         {"\"Data\"=unknown:5", true},
         {"random words", true},
         {"[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Broken", true},
