@@ -1,6 +1,6 @@
 #pragma once
-// A finished call waiting to be logged: the connection copy and what its first
-// logging attempt fixed, so that a late retry logs it as it ended.
+// A finished call waiting to be logged: the connection copy and what was fixed
+// when it was handed off, so that a late drain or retry logs it as it ended.
 
 #include <string>
 
@@ -11,8 +11,8 @@ namespace tollwick {
 
 struct FinishedCall {
     ActiveConnection connection;
-    bool stamped = false;       // set by the first attempt
-    DateTime endTime;           // the first attempt's "now"
+    bool stamped = false;       // set when it was handed off
+    DateTime endTime;           // "now" at the hand-off
     std::string phoneLineKey;   // the line current then ("PhoneLine1")
     std::string phoneLineName;  // and its display name, as logged
 };

@@ -10,6 +10,11 @@ FinishedCallQueue::FinishedCallQueue(StampFunction stamp, LogFunction log)
 void FinishedCallQueue::push(ActiveConnection copy) {
     FinishedCall call;
     call.connection = std::move(copy);
+    // The call ended now: a drain held off by an open dialog must not stretch it.
+    if (stamp_) {
+        stamp_(call);
+        call.stamped = true;
+    }
     calls_.push_back(std::move(call));
 }
 

@@ -21,13 +21,14 @@ inline constexpr std::string_view kCallNotLoggedText =
 
 class FinishedCallQueue {
 public:
-    // Fixes the end time and phone line of a call on its first attempt.
+    // Fixes the end time and phone line of a call as it is pushed.
     using StampFunction = std::function<void(FinishedCall&)>;
     // Logs one stamped call; false when it could not be written.
     using LogFunction = std::function<bool(FinishedCall&)>;
 
     FinishedCallQueue(StampFunction stamp, LogFunction log);
 
+    // Queues an ended call, stamped with its end time and phone line.
     void push(ActiveConnection copy);
 
     struct DrainResult {

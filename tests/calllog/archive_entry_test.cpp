@@ -135,7 +135,6 @@ TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnde
     FinishedCallQueue queue = MakeArchiveQueue(*store, path);
     queue.push(call("Demon").connection);
     SetPhoneEntryCallType(*store, "Demon 2", "Local Call");
-    queue.push(call("Demon 2").connection);
 
     FinishedCallQueue::DrainResult drained = queue.drain();
     EXPECT_EQ(drained.logged, 0u);
@@ -148,6 +147,7 @@ TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnde
     store->writeInt("", "NumPhoneLines", 2);
     store->writeString("", "CurrentPhoneLine", "PhoneLine2");
     setTariff("PhoneLine2", "Local Call", kCostLimit, 1.0f);
+    queue.push(call("Demon 2").connection);
     EXPECT_EQ(queue.drain().logged, 0u);
 
     ASSERT_EQ(::unlink(dir.file("data").c_str()), 0);
@@ -161,8 +161,8 @@ TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnde
     EXPECT_EQ(records[0].endTime, kEnd);
     EXPECT_EQ(records[0].phoneLine, "BT");
     EXPECT_NEAR(records[0].cost, kCallCost, 1e-5);
-    // The second call was first tried after the change: it is priced, counted
-    // and logged on the new line, to its later end.
+    // The second call ended after the change: it is priced, counted and logged
+    // on the new line, to its later end.
     const float onNewLine = 0.02f * 580 / 60 + 1.0f * (605 + 3600) / 60.0f;
     EXPECT_EQ(records[1].entryName, "Demon 2");
     EXPECT_EQ(records[1].phoneLine, "Mercury");
@@ -170,6 +170,20 @@ TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnde
     EXPECT_NEAR(records[1].cost, onNewLine, 1e-3);
     EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
     EXPECT_NEAR(loaded("PhoneLine2", "Local Call").totalCost(), onNewLine, 1e-3);
+}
+
+TEST_F(ArchiveEntryTest, ACallWrittenLateIsPricedToTheMomentItEnded) {
+    // The drain waits while a dialog is open; the call ended when it was handed off.
+    FinishedCallQueue queue = MakeArchiveQueue(*store, path);
+    queue.push(call("Demon").connection);
+    clock.advanceSeconds(1800);
+    ASSERT_EQ(queue.drain().logged, 1u);
+
+    const std::vector<CallRecord> records = logged();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].endTime, kEnd);
+    EXPECT_NEAR(records[0].cost, kCallCost, 1e-5);
+    EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
 }
 
 } // namespace

@@ -73,12 +73,11 @@ TEST(FinishedCallQueue, LogsInOrderAndRetriesAFailedCallAsItEnded) {
     EXPECT_EQ(drained.waiting, 0u);
     EXPECT_TRUE(queue.empty());
     EXPECT_EQ(log.written, (std::vector<std::string>{"A", "B", "C"}));
-    // A kept the end time and line of its first attempt; B and C were first tried later.
+    // Each call keeps the end time and line of its hand-off, however late it
+    // is written: B waited behind A, C ended after the line changed.
     const DateTime start = DateTime::fromFields(2000, 1, 3, 10, 0, 0);
-    EXPECT_EQ(log.endTimes[0], start);
-    EXPECT_EQ(log.lines[0], "BT");
-    EXPECT_EQ(log.endTimes[1], start + TimeSpan::fromSeconds(60));
-    EXPECT_EQ(log.lines[1], "Other line");
+    EXPECT_EQ(log.endTimes, (std::vector<DateTime>{start, start, start + TimeSpan::fromSeconds(60)}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"BT", "BT", "Other line"}));
     EXPECT_EQ(stamps, 3);
 
     // Nothing is logged twice.
