@@ -89,6 +89,13 @@ float RateSchedule::PriceCall(DateTime start, DateTime end,
         last.duration = TimeSpan::fromSeconds(last.duration.totalSecondsRounded() - endTrim);
         last.cost = last.cost - endTrimCost;
     }
+    // A call of no time inside a half hour: the trims give the whole half
+    // hour back, and float rounding must not leave a residue (even a
+    // negative one) as its cost.
+    if (endPos == startPos) {
+        total = 0.0f;
+        if (segments) segments->back().cost = 0.0f;
+    }
     return total < minCallCost_ ? minCallCost_ : total;
 }
 

@@ -96,6 +96,22 @@ TEST(PriceCall, OneBandAllWeek) {
                         {{6 * 86400 + 1420 * 60, RateBand::Other, 6 * 1440 * 0.6f + 1420 * 0.6f}}});
 }
 
+TEST(PriceCall, NoTimeInsideAHalfHourCostsExactlyNothing) {
+    // The trims take the whole half hour back; whatever the rate and the
+    // second the call starts on, nothing of it may be left as a cost.
+    for (const float rate : {0.03f, 0.02f, 0.013f, 1.99f}) {
+        const RateSchedule schedule = test::FlatSchedule(RateBand::Peak, rate, 0.0f);
+        for (int second = 1; second < 1800; ++second) {
+            const DateTime when = At(2, 10, second / 60, second % 60);
+            std::vector<CallSegment> segments;
+            ASSERT_EQ(schedule.PriceCall(when, when, &segments), 0.0f) << rate << " " << second;
+            ASSERT_EQ(segments.size(), 1u);
+            ASSERT_EQ(segments[0].duration.totalSecondsRounded(), 0);
+            ASSERT_EQ(segments[0].cost, 0.0f) << rate << " " << second;
+        }
+    }
+}
+
 TEST(PriceCall, MinimumAppliesToTheResultNotTheSegments) {
     const RateSchedule schedule = test::FlatSchedule(RateBand::Peak, 0.01f, 0.5f);
     std::vector<CallSegment> segments;
