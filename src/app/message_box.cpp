@@ -50,6 +50,8 @@ MessageAnswer runBox(const MessageBoxRequest& request) {
     QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.owner);
     box.setObjectName(QStringLiteral("messageBox"));
+    // Modal to its owner only, so that the tray icon still answers clicks.
+    if (request.owner) box.setWindowModality(Qt::WindowModal);
     const std::vector<Button> buttons = buttonsOf(request.buttons);
     for (const Button& b : buttons) box.addButton(b.standard);
     box.setDefaultButton(buttons.front().standard);

@@ -279,6 +279,9 @@ bool CTollwickApp::FileExists(const std::string& path) {
 
 int RunModal(QDialog& dialog) {
     CTollwickApp* app = CTollwickApp::Instance();
+    // Modal to its owner only, as a dialog disables just its owner: the tray
+    // icon, a window of its own, keeps answering clicks meanwhile.
+    if (dialog.parentWidget()) dialog.setWindowModality(Qt::WindowModal);
     if (app) app->EnterModal();
     const int result = dialog.exec();
     if (app) app->LeaveModal();

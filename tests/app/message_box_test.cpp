@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/message_box.h"
 #include "app/qt_test_app.h"
@@ -80,6 +81,31 @@ TEST(MessageBoxTest, RealYesNoBoxAnswersYesOnEnterAndNoOnEscape) {
                   expected);
         EXPECT_EQ(caption, "Oh dear");
     }
+}
+
+// A box blocks its owner only: the tray icon, on X11 desktops a window of
+// Tollwick's own (stood in for here), still answers clicks.
+TEST(MessageBoxTest, ARealBoxBlocksItsOwnerButNotTheTray) {
+    test::QtTestApp();
+    QPushButton owner(QStringLiteral("owner"));
+    QPushButton trayWindow(QStringLiteral("tray"));
+    owner.show();
+    trayWindow.show();
+    int ownerClicks = 0, trayClicks = 0;
+    QObject::connect(&owner, &QPushButton::clicked, [&] { ++ownerClicks; });
+    QObject::connect(&trayWindow, &QPushButton::clicked, [&] { ++trayClicks; });
+    QTimer::singleShot(0, [&] {
+        for (QPushButton* target : {&owner, &trayWindow})
+            QTest::mouseClick(target->windowHandle(), Qt::LeftButton, {}, target->rect().center());
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowMessageBox(&owner, "Disconnect now?", "Oh dear", MessageIcon::Question,
+                             MessageButtons::YesNo),
+              MessageAnswer::Yes);
+    EXPECT_EQ(ownerClicks, 0);
+    EXPECT_EQ(trayClicks, 1);
 }
 
 } // namespace

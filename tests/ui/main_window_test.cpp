@@ -5,8 +5,10 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/app_fixture.h"
 #include "costing/rate_schedule.h"
@@ -320,6 +322,34 @@ TEST_F(MainWindowTest, TrayClicksAndMenu) {
                    MessageButtons::YesNo);
     EXPECT_FALSE(exitEnabledDuringBox);
     EXPECT_TRUE(openEnabledDuringBox);
+}
+
+// Clicks the middle of a widget the way the window system does, so that a
+// window blocked by a modal one does not get it.
+void ClickThroughItsWindow(QWidget& widget) {
+    QWindow* window = widget.window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, widget.mapTo(widget.window(), widget.rect().center()));
+}
+
+TEST_F(MainWindowTest, TheTrayStillTakesClicksWhileAChildDialogRuns) {
+    // On X11 desktops the tray icon is a window of Tollwick's own; this one
+    // stands in for it.
+    QPushButton trayWindow(QStringLiteral("tray"));
+    trayWindow.show();
+    int trayClicks = 0;
+    QObject::connect(&trayWindow, &QPushButton::clicked, [&] { ++trayClicks; });
+    window_->OpenMainWindow();
+
+    QDialog child(window_.get());
+    QTimer::singleShot(0, [&] {
+        ClickThroughItsWindow(trayWindow);
+        ClickThroughItsWindow(*Control(names::kOk)); // blocked: would hide the window
+        child.reject();
+    });
+    window_->RunChildDialog(child);
+    EXPECT_EQ(trayClicks, 1);
+    EXPECT_TRUE(window_->isVisible()) << "the main window is disabled while its child runs";
 }
 
 TEST_F(MainWindowTest, WithoutATrayTheWindowIsShownAfterTheRetries) {
