@@ -28,6 +28,16 @@ std::string Stat(int pid) {
     return line + " 777 0\n";
 }
 
+// Two calls made active by the first polls, then one poll per iteration.
+void MeasurePolls(RemoteAccess& access, benchmark::State& state) {
+    CConnectionMonitor monitor(&access);
+    monitor.SetTraceSink([](const char*) {});
+    monitor.Poll();
+    monitor.Poll();
+    for (auto _ : state) monitor.Poll();
+    if (monitor.GetActiveCount() != 2) state.SkipWithError("calls not active");
+}
+
 void BM_PollPppd(benchmark::State& state) {
     test::TempDir root;
     PppdSettings settings;
@@ -47,12 +57,7 @@ void BM_PollPppd(benchmark::State& state) {
         Write(settings.pppDir + "/peers/" + peer, "/dev/ttyS0\nconnect \"chat '' ATDT0123 CONNECT\"\n");
     }
     PppdRemoteAccess access(settings);
-    CConnectionMonitor monitor(&access);
-    monitor.SetTraceSink([](const char*) {});
-    monitor.Poll();
-    monitor.Poll();
-    for (auto _ : state) monitor.Poll();
-    if (monitor.GetActiveCount() != 2) state.SkipWithError("calls not active");
+    MeasurePolls(access, state);
 }
 BENCHMARK(BM_PollPppd);
 
@@ -65,12 +70,7 @@ void BM_PollSimulator(benchmark::State& state) {
         WriteFileAtomically(dir.file(sim::ConnectionFileName(h)), sim::FormatSimConnection(c));
     }
     SimRemoteAccess access(dir.path());
-    CConnectionMonitor monitor(&access);
-    monitor.SetTraceSink([](const char*) {});
-    monitor.Poll();
-    monitor.Poll();
-    for (auto _ : state) monitor.Poll();
-    if (monitor.GetActiveCount() != 2) state.SkipWithError("calls not active");
+    MeasurePolls(access, state);
 }
 BENCHMARK(BM_PollSimulator);
 
