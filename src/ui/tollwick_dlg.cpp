@@ -238,6 +238,10 @@ void CTollwickDlg::EndDialog() {
     if (ended_) return;
     ended_ = true;
     timer_.stop();
+    // Ended from outside (SIGTERM, the session ending) while a child dialog
+    // runs: that dialog ends first, as if cancelled, or it would hold the
+    // application open with the heartbeat stopped.
+    if (openDialog_) openDialog_->reject();
     QDialog::done(QDialog::Rejected);
     Q_EMIT ended();
 }

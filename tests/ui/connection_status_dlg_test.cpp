@@ -191,6 +191,27 @@ TEST_F(ConnectionStatusDlgTest, StatusButtonRunsItModallyWithTheHeartbeatRefresh
     EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+TEST_F(ConnectionStatusDlgTest, EndingTollwickFromOutsideClosesItFirst) {
+    // SIGTERM and the end of the desktop session end the main window while
+    // the dialog runs modally over it; the dialog must not stay behind.
+    Dial(11, "Home ISP");
+    bool closedWithTheWindow = false;
+    QTimer::singleShot(0, [&] {
+        CConnectionStatusDlg* dialog = app_->GetStatusDialog();
+        if (!dialog) return;
+        window_->EndDialog();
+        closedWithTheWindow = !dialog->isVisible();
+        if (!closedWithTheWindow) dialog->accept(); // ends the modal run
+    });
+    auto* status = window_->findChild<QPushButton*>(QString::fromUtf8(main_controls::kStatus));
+    ASSERT_NE(status, nullptr);
+    status->click();
+
+    EXPECT_TRUE(closedWithTheWindow);
+    EXPECT_TRUE(window_->IsEnded());
+    EXPECT_EQ(app_->GetStatusDialog(), nullptr);
+}
+
 TEST_F(ConnectionStatusDlgTest, RegistersWithTheApplicationWhileOpen) {
     CTollwickApp& app = *app_;
     Dial(11, "Home ISP");
