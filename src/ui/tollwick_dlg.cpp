@@ -261,6 +261,13 @@ void CTollwickDlg::ExitTollwick() {
 
 void CTollwickDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // Activated while a dialog or box runs over it (the tray, the window
+        // manager): the keyboard belongs to that one, so it is activated.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this)
+            QTimer::singleShot(0, modal, [modal] { modal->activateWindow(); });
+    }
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         // Minimising hides the window in the tray instead.
         QTimer::singleShot(0, this, [this] {

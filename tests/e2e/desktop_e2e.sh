@@ -151,6 +151,20 @@ press_in "^$shown\$" alt+n || fail "no Connection Status dialog to press Next in
 wait_for 10 visible "^$other\$" || fail "Next did not show the other call ($other)"
 sleep 1.5
 shot 05-connection-status-next
+
+step "the tray menu works while the dialog is open: Exit asks, Escape answers No"
+eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+sleep 1
+xdotool key x # E&xit Tollwick
+wait_for 10 visible '^Exit Tollwick$' || fail "the tray menu did not work while the dialog was open"
+shot 05-exit-question-over-status
+press_in '^Exit Tollwick$' Escape
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Exit Tollwick\$' >/dev/null" ||
+  fail "the exit question did not close"
+alive $first || fail "No to the exit question ended Tollwick"
+visible "^$other\$" || fail "No to the exit question closed the Connection Status dialog"
+
 press_in '^(Home|Work)$' Return
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^(Home|Work)\$' >/dev/null" ||
   fail "the Connection Status dialog did not close"

@@ -352,6 +352,22 @@ TEST_F(MainWindowTest, TheTrayStillTakesClicksWhileAChildDialogRuns) {
     EXPECT_TRUE(window_->isVisible()) << "the main window is disabled while its child runs";
 }
 
+TEST_F(MainWindowTest, ActivatedUnderAChildDialogItHandsTheKeyboardToIt) {
+    // The tray or the window manager may activate the window while a box or
+    // dialog runs over it; keys must still reach that one.
+    window_->OpenMainWindow();
+    QDialog child(window_.get());
+    QWidget* activeAfter = nullptr;
+    QTimer::singleShot(0, [&] {
+        window_->activateWindow();
+        WaitFor([&] { return QApplication::activeWindow() == &child; }, 500);
+        activeAfter = QApplication::activeWindow();
+        child.reject();
+    });
+    window_->RunChildDialog(child);
+    EXPECT_EQ(activeAfter, &child);
+}
+
 TEST_F(MainWindowTest, WithoutATrayTheWindowIsShownAfterTheRetries) {
     window_.reset();
     CSystemTray::SetAvailabilityForTesting(0);
