@@ -50,6 +50,8 @@ MessageAnswer runBox(const MessageBoxRequest& request) {
     QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.owner);
     box.setObjectName(QStringLiteral("messageBox"));
+    // Texts carry entry names from outside: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     // Modal to its owner only, so that the tray icon still answers clicks.
     if (request.owner) box.setWindowModality(Qt::WindowModal);
     const std::vector<Button> buttons = buttonsOf(request.buttons);

@@ -69,17 +69,21 @@ TEST(MessageBoxTest, RealYesNoBoxAnswersYesOnEnterAndNoOnEscape) {
     for (const auto& [key, expected] : {std::pair{Qt::Key_Return, MessageAnswer::Yes},
                                         std::pair{Qt::Key_Escape, MessageAnswer::No}}) {
         QString caption;
+        Qt::TextFormat format = Qt::AutoText;
         const Qt::Key pressed = key;
-        QTimer::singleShot(0, [&caption, pressed] {
+        QTimer::singleShot(0, [&caption, &format, pressed] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             caption = box->windowTitle();
+            format = box->textFormat();
             QTest::keyClick(box, pressed);
         });
-        EXPECT_EQ(ShowMessageBox(nullptr, "Disconnect now?", "Oh dear", MessageIcon::Question,
-                                 MessageButtons::YesNo),
+        // An entry name that looks like markup is shown as it is.
+        EXPECT_EQ(ShowMessageBox(nullptr, "Disconnect <b>Work</b> now?", "Oh dear",
+                                 MessageIcon::Question, MessageButtons::YesNo),
                   expected);
         EXPECT_EQ(caption, "Oh dear");
+        EXPECT_EQ(format, Qt::PlainText);
     }
 }
 
