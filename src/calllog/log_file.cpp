@@ -24,6 +24,21 @@ bool cutTornTail(LockedFile& log, const std::string& path, std::string_view byte
     return true;
 }
 
+// Opens and locks the log, reads it and cuts any torn tail off, so that it
+// ends on a record boundary. The walk describes the whole records kept.
+bool openOnRecordBoundary(LockedFile& log, const std::string& path, bool create, LogWalk& walk,
+                          size_t& movedBytes, std::string& error) {
+    std::string bytes;
+    if (!log.open(path, create) || !log.readAll(bytes)) {
+        error = log.error();
+        return false;
+    }
+    walk = WalkLog(bytes, nullptr);
+    if (!cutTornTail(log, path, bytes, walk, error)) return false;
+    movedBytes = bytes.size() - walk.wholeBytes;
+    return true;
+}
+
 } // namespace
 
 std::string DefaultLogPath() { return AppDataDir() + "/" + kLogFileName; }
@@ -59,16 +74,11 @@ RepairResult RepairCallLog(const std::string& path) {
         return result;
     }
     LockedFile log;
-    std::string bytes;
-    if (!log.open(path, false) || !log.readAll(bytes)) {
-        result.message = log.error();
+    LogWalk walk;
+    if (!openOnRecordBoundary(log, path, false, walk, result.movedBytes, result.message))
         return result;
-    }
-    const LogWalk walk = WalkLog(bytes, nullptr);
     result.keptRecords = walk.records;
     result.keptBytes = walk.wholeBytes;
-    if (!cutTornTail(log, path, bytes, walk, result.message)) return result;
-    result.movedBytes = bytes.size() - walk.wholeBytes;
     result.ok = true;
     return result;
 }
@@ -80,14 +90,9 @@ AppendResult AppendCallRecord(const std::string& path, const CallRecord& record)
         return result;
     }
     LockedFile log;
-    std::string bytes;
-    if (!log.open(path, true) || !log.readAll(bytes)) {
-        result.message = log.error();
+    LogWalk walk;
+    if (!openOnRecordBoundary(log, path, true, walk, result.movedBytes, result.message))
         return result;
-    }
-    const LogWalk walk = WalkLog(bytes, nullptr);
-    if (!cutTornTail(log, path, bytes, walk, result.message)) return result;
-    result.movedBytes = bytes.size() - walk.wholeBytes;
     if (!log.writeAt(walk.wholeBytes, EncodeRecord(record)) || !log.sync()) {
         result.message = log.error();
         // Leave no part of the record behind: a retry must not find torn bytes.
