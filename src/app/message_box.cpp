@@ -16,8 +16,7 @@ struct Button {
 
 std::vector<Button> buttonsOf(MessageButtons buttons) {
     switch (buttons) {
-    case MessageButtons::Ok:
-        return {{QMessageBox::Ok, MessageAnswer::Ok}};
+    case MessageButtons::Ok: return {{QMessageBox::Ok, MessageAnswer::Ok}};
     case MessageButtons::OkCancel:
         return {{QMessageBox::Ok, MessageAnswer::Ok}, {QMessageBox::Cancel, MessageAnswer::Cancel}};
     case MessageButtons::YesNo:

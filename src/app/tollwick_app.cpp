@@ -176,9 +176,9 @@ void CTollwickApp::InstallTerminationHandlers() {
         });
     }
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(gui, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { Q_EMIT terminationRequested(); },
-                Qt::DirectConnection);
+        connect(
+            gui, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { Q_EMIT terminationRequested(); }, Qt::DirectConnection);
     }
 }
 
@@ -241,8 +241,7 @@ void CTollwickApp::DrainFinishedCallsAtExit() {
     const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
     if (result.waiting > 0)
         std::cerr << "Tollwick: " << result.waiting
-                  << " finished call(s) could not be written to the call log " << logPath_
-                  << "\n";
+                  << " finished call(s) could not be written to the call log " << logPath_ << "\n";
 }
 
 std::size_t CTollwickApp::QueuedFinishedCalls() const {

@@ -20,8 +20,9 @@ void StampFinishedCall(ConfigStore& store, FinishedCall& call) {
 
 bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const FinishedCall& call) {
     const ActiveConnection& connection = call.connection;
-    std::cerr << "WriteArchiveEntry" << "  " << DateTimeText(connection.startTime) << "  "
-              << DateTimeText(call.endTime) << "\n";
+    std::cerr << "WriteArchiveEntry"
+              << "  " << DateTimeText(connection.startTime) << "  " << DateTimeText(call.endTime)
+              << "\n";
 
     CallRecord record;
     record.phoneLine = call.phoneLineName;
@@ -61,11 +62,10 @@ bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const Fin
 }
 
 FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
-    return FinishedCallQueue(
-        [&store](FinishedCall& call) { StampFinishedCall(store, call); },
-        [&store, path = std::move(logPath)](FinishedCall& call) {
-            return WriteArchiveEntry(store, path, call);
-        });
+    return FinishedCallQueue([&store](FinishedCall& call) { StampFinishedCall(store, call); },
+                             [&store, path = std::move(logPath)](FinishedCall& call) {
+                                 return WriteArchiveEntry(store, path, call);
+                             });
 }
 
 } // namespace tollwick

@@ -11,10 +11,10 @@ namespace tollwick {
 
 struct FinishedCall {
     ActiveConnection connection;
-    bool stamped = false;       // set when it was handed off
-    DateTime endTime;           // "now" at the hand-off
-    std::string phoneLineKey;   // the line current then ("PhoneLine1")
-    std::string phoneLineName;  // and its display name, as logged
+    bool stamped = false;      // set when it was handed off
+    DateTime endTime;          // "now" at the hand-off
+    std::string phoneLineKey;  // the line current then ("PhoneLine1")
+    std::string phoneLineName; // and its display name, as logged
 };
 
 } // namespace tollwick

@@ -32,9 +32,9 @@ public:
     void push(ActiveConnection copy);
 
     struct DrainResult {
-        size_t logged = 0;    // calls logged by this drain
-        size_t waiting = 0;   // calls still queued after it
-        std::string message;  // kCallNotLoggedText the first time a call fails in this run
+        size_t logged = 0;   // calls logged by this drain
+        size_t waiting = 0;  // calls still queued after it
+        std::string message; // kCallNotLoggedText the first time a call fails in this run
     };
     // Logs queued calls in order until one fails. A drain started while
     // another is running does nothing.

@@ -48,14 +48,9 @@ LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& reco
     LogReadResult result;
     std::string bytes;
     switch (ReadFileContent(path, bytes, result.message)) {
-    case ReadStatus::Missing:
-        result.status = LogReadResult::Status::Missing;
-        return result;
-    case ReadStatus::Failed:
-        result.status = LogReadResult::Status::Unreadable;
-        return result;
-    case ReadStatus::Read:
-        break;
+    case ReadStatus::Missing: result.status = LogReadResult::Status::Missing; return result;
+    case ReadStatus::Failed: result.status = LogReadResult::Status::Unreadable; return result;
+    case ReadStatus::Read: break;
     }
     const LogWalk walk = WalkLog(bytes, &records);
     result.records = walk.records;

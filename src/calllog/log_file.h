@@ -23,9 +23,9 @@ std::string DefaultLogPath();
 struct LogReadResult {
     enum class Status { Whole, Missing, Damaged, Unreadable };
     Status status = Status::Whole;
-    size_t records = 0;       // whole records read
-    size_t damageOffset = 0;  // first damaged byte (Damaged)
-    std::string message;      // why (Damaged, Unreadable)
+    size_t records = 0;      // whole records read
+    size_t damageOffset = 0; // first damaged byte (Damaged)
+    std::string message;     // why (Damaged, Unreadable)
     bool ok() const { return status == Status::Whole; }
 };
 
@@ -37,8 +37,8 @@ struct RepairResult {
     bool ok = false;
     size_t keptRecords = 0;
     size_t keptBytes = 0;
-    size_t movedBytes = 0;  // torn bytes moved to the damaged file
-    std::string message;    // why it failed
+    size_t movedBytes = 0; // torn bytes moved to the damaged file
+    std::string message;   // why it failed
 };
 
 // Cuts a torn tail off the log, appending it to "<log>.damaged" first. A whole
@@ -47,8 +47,8 @@ RepairResult RepairCallLog(const std::string& path);
 
 struct AppendResult {
     bool ok = false;
-    size_t movedBytes = 0;  // torn bytes moved aside before appending
-    std::string message;    // why it failed
+    size_t movedBytes = 0; // torn bytes moved aside before appending
+    std::string message;   // why it failed
 };
 
 // Appends one record whole and flushes it to disk, creating the folder (0700)

@@ -11,7 +11,7 @@
 
 namespace tollwick {
 
-inline constexpr long long kLogSizeLimit = 500000;  // bytes
+inline constexpr long long kLogSizeLimit = 500000; // bytes
 inline constexpr size_t kRecordsKeptByPurge = 10;
 
 inline constexpr std::string_view kPurgeFailedText = "Unable to purge log file!";
@@ -23,8 +23,7 @@ bool IsLogTooLarge(const std::string& path);
 
 // Replaces the log by the records from firstIndex on. The new content is
 // written beside the log and renamed over it: on failure the log is unchanged.
-bool RewriteLog(const std::string& path, const std::vector<CallRecord>& records,
-                size_t firstIndex);
+bool RewriteLog(const std::string& path, const std::vector<CallRecord>& records, size_t firstIndex);
 
 // Keeps the last kRecordsKeptByPurge records when forced or when the log holds
 // more than maxLog. A missing log purges successfully; a damaged or unreadable
@@ -32,8 +31,8 @@ bool RewriteLog(const std::string& path, const std::vector<CallRecord>& records,
 bool PurgeLog(const std::string& path, bool force, int maxLog);
 
 struct PurgeSettings {
-    bool autoPurge = true;  // "AutoPurge"
-    int maxLog = 500;       // "MaxLog"
+    bool autoPurge = true; // "AutoPurge"
+    int maxLog = 500;      // "MaxLog"
 };
 
 // The start-up flag: the main window runs the purge decision when it is set.
@@ -43,14 +42,13 @@ bool IsPurgeCheckPending(const std::string& path, const PurgeSettings& settings)
 struct PurgeStep {
     enum class Action { Nothing, ShowFailure, AskToPurge };
     Action action = Action::Nothing;
-    std::string_view text;  // the message box text (ShowFailure, AskToPurge)
+    std::string_view text; // the message box text (ShowFailure, AskToPurge)
 };
 
 // Runs the start-up decision: with auto-purge on the purge runs now (failure
 // gives ShowFailure); otherwise the user is to be asked (AskToPurge).
 PurgeStep RunStartupPurge(const std::string& path, const PurgeSettings& settings);
 // The answer to the question: Yes forces the purge.
-PurgeStep AnswerPurgeQuestion(const std::string& path, const PurgeSettings& settings,
-                              bool yes);
+PurgeStep AnswerPurgeQuestion(const std::string& path, const PurgeSettings& settings, bool yes);
 
 } // namespace tollwick

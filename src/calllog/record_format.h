@@ -24,10 +24,10 @@ std::string EncodeRecords(const std::vector<CallRecord>& records, size_t firstIn
 
 // The outcome of walking a log from its first byte.
 struct LogWalk {
-    bool whole = true;      // the bytes end exactly on a record boundary
-    size_t records = 0;     // whole records found
-    size_t wholeBytes = 0;  // bytes taken by them: the offset of the first damaged byte
-    std::string problem;    // what is wrong at wholeBytes (empty when whole)
+    bool whole = true;     // the bytes end exactly on a record boundary
+    size_t records = 0;    // whole records found
+    size_t wholeBytes = 0; // bytes taken by them: the offset of the first damaged byte
+    std::string problem;   // what is wrong at wholeBytes (empty when whole)
 };
 
 // Walks the bytes record by record and stops at the first record that does not

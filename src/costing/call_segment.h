@@ -8,9 +8,9 @@
 namespace tollwick {
 
 struct CallSegment {
-    TimeSpan duration;  // whole seconds
-    float cost = 0.0f;  // currency units
-    uint8_t band = 0;   // RateBand
+    TimeSpan duration; // whole seconds
+    float cost = 0.0f; // currency units
+    uint8_t band = 0;  // RateBand
 };
 
 } // namespace tollwick

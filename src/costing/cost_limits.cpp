@@ -13,9 +13,9 @@ bool counts(int flags, uint8_t band) { return band < kBandCount && (flags >> ban
 
 } // namespace
 
-float RateSchedule::AddCallToCostTotal(const std::vector<CallSegment>& segments,
-                                       ConfigStore& store, std::string_view phoneLineKey,
-                                       std::string_view callTypeKey, bool storeTotal) const {
+float RateSchedule::AddCallToCostTotal(const std::vector<CallSegment>& segments, ConfigStore& store,
+                                       std::string_view phoneLineKey, std::string_view callTypeKey,
+                                       bool storeTotal) const {
     const std::string section = ScheduleSection(phoneLineKey, callTypeKey);
     const float stored = ReadAmountStoreText(store.readString(section, "TotalCost", "0.00"));
     float callCost = 0.0f;
@@ -34,8 +34,8 @@ TimeSpan RateSchedule::AddCallToHoursTotal(const std::vector<CallSegment>& segme
                                            ConfigStore& store, std::string_view phoneLineKey,
                                            std::string_view callTypeKey, bool storeTotal) const {
     const std::string section = ScheduleSection(phoneLineKey, callTypeKey);
-    long long seconds =
-        ReadHoursStoreText(store.readString(section, "TotalHours", "0 0 0 0")).totalSecondsRounded();
+    long long seconds = ReadHoursStoreText(store.readString(section, "TotalHours", "0 0 0 0"))
+                            .totalSecondsRounded();
     for (const CallSegment& segment : segments)
         if (counts(costRateLimitFlags_, segment.band))
             seconds += segment.duration.totalSecondsRounded();

@@ -98,8 +98,8 @@ MonetaryConventions MonetaryConventions::fromLocale() {
 std::string FormatCurrency(double amount, const MonetaryConventions& c) {
     if (!std::isfinite(amount)) return {};
     char buffer[512];
-    const auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount), std::chars_format::fixed, 6);
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount),
+                                         std::chars_format::fixed, 6);
     if (ec != std::errc()) return {};
     const int decimals = c.fracDigits < 0 ? 0 : c.fracDigits > 20 ? 20 : c.fracDigits;
     const auto [whole, fraction] = roundDecimal(std::string(buffer, end), decimals);
@@ -138,9 +138,9 @@ std::string FormatCurrency(double amount, const MonetaryConventions& c) {
     case 3:
     case 4: {
         // Sign right before or after the symbol.
-        std::vector<Piece> symbolGroup =
-            position == 3 ? std::vector<Piece>{Piece::Sign, Piece::Symbol}
-                          : std::vector<Piece>{Piece::Symbol, Piece::Sign};
+        std::vector<Piece> symbolGroup = position == 3
+                                             ? std::vector<Piece>{Piece::Sign, Piece::Symbol}
+                                             : std::vector<Piece>{Piece::Symbol, Piece::Sign};
         if (space == 2) symbolGroup.insert(symbolGroup.begin() + 1, Piece::Space);
         if (precedes) {
             pieces = symbolGroup;

@@ -10,10 +10,10 @@ namespace tollwick {
 // Monetary conventions in the terms of localeconv(); the formatter takes them
 // as a value so that any locale's can be given.
 struct MonetaryConventions {
-    std::string currencySymbol;      // "" for none
-    std::string decimalPoint = ".";  // monetary decimal separator
-    std::string thousandsSep;        // monetary digit-group separator
-    std::string grouping;            // group sizes from the right, as in lconv
+    std::string currencySymbol;     // "" for none
+    std::string decimalPoint = "."; // monetary decimal separator
+    std::string thousandsSep;       // monetary digit-group separator
+    std::string grouping;           // group sizes from the right, as in lconv
     std::string positiveSign;
     std::string negativeSign = "-";
     int fracDigits = 2;

@@ -15,8 +15,8 @@ inline constexpr int kDaysPerWeek = 7;  // 0 Monday ... 6 Sunday
 inline constexpr int kSlotsPerDay = 48; // one per half hour
 inline constexpr int kSlotsPerWeek = kDaysPerWeek * kSlotsPerDay;
 
-inline constexpr std::array<RateBand, kBandCount> kAllBands = {
-    RateBand::Peak, RateBand::OffPeak, RateBand::Weekend, RateBand::Other};
+inline constexpr std::array<RateBand, kBandCount> kAllBands = {RateBand::Peak, RateBand::OffPeak,
+                                                               RateBand::Weekend, RateBand::Other};
 
 constexpr int BandIndex(RateBand band) { return static_cast<int>(band); }
 // The band's bit in a band set (limit flags).

@@ -100,10 +100,8 @@ void RateSchedule::LoadSchedule(ConfigStore& store, std::string_view phoneLineKe
         // count is damage and must not make loading run away.
         const int readable = count < kSlotsPerWeek ? count : kSlotsPerWeek;
         for (int i = 1; i <= readable; ++i) {
-            const TimeRange range =
-                TimeRange::fromPacked(ReadRangeStoreText(store.readString(section,
-                                                                          rangeValueName(band, i),
-                                                                          "")));
+            const TimeRange range = TimeRange::fromPacked(
+                ReadRangeStoreText(store.readString(section, rangeValueName(band, i), "")));
             bandRanges_[b].push_back(range);
             rangeLog_.push_back({band, range});
         }
@@ -122,8 +120,8 @@ void RateSchedule::BuildBandGrid() {
     for (auto& day : bandGrid_) day.fill(kUnpainted);
     for (const BandRange& entry : rangeLog_) {
         const TimeRange& r = entry.range;
-        if (r.startDay >= kDaysPerWeek || r.endDay >= kDaysPerWeek ||
-            r.startSlot >= kSlotsPerDay || r.endSlot >= kSlotsPerDay)
+        if (r.startDay >= kDaysPerWeek || r.endDay >= kDaysPerWeek || r.startSlot >= kSlotsPerDay ||
+            r.endSlot >= kSlotsPerDay)
             continue;
         for (Cell c{r.startDay, r.startSlot};
              c.day < r.endDay || (c.day == r.endDay && c.slot <= r.endSlot); c.next())
@@ -164,10 +162,9 @@ void RateSchedule::RebuildBandRanges() {
         }
         last = c;
     }
-    bandRanges_[runBand].push_back({static_cast<uint8_t>(runStart.day),
-                                    static_cast<uint8_t>(runStart.slot),
-                                    static_cast<uint8_t>(last.day),
-                                    static_cast<uint8_t>(last.slot)});
+    bandRanges_[runBand].push_back(
+        {static_cast<uint8_t>(runStart.day), static_cast<uint8_t>(runStart.slot),
+         static_cast<uint8_t>(last.day), static_cast<uint8_t>(last.slot)});
 }
 
 void RateSchedule::SaveSchedule(ConfigStore& store, std::string_view phoneLineKey,

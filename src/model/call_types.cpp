@@ -14,10 +14,13 @@ constexpr std::string_view kAppSection = "";
 
 } // namespace
 
-std::string OtherCallTypeKey(int slot) { return std::string(kOtherCallPrefix) + std::to_string(slot); }
+std::string OtherCallTypeKey(int slot) {
+    return std::string(kOtherCallPrefix) + std::to_string(slot);
+}
 
 int OtherCallTypeSlot(std::string_view key) {
-    if (key.size() <= kOtherCallPrefix.size() || !NamesEqual(key.substr(0, kOtherCallPrefix.size()), kOtherCallPrefix))
+    if (key.size() <= kOtherCallPrefix.size() ||
+        !NamesEqual(key.substr(0, kOtherCallPrefix.size()), kOtherCallPrefix))
         return 0;
     const std::string_view digits = key.substr(kOtherCallPrefix.size());
     int slot = 0;
@@ -32,7 +35,9 @@ bool IsOtherCallTypeKey(std::string_view key) {
     return true;
 }
 
-int GetNumOtherCallTypes(ConfigStore& store) { return store.readInt(kAppSection, kNumOtherCallTypes, 0); }
+int GetNumOtherCallTypes(ConfigStore& store) {
+    return store.readInt(kAppSection, kNumOtherCallTypes, 0);
+}
 
 void SetNumOtherCallTypes(ConfigStore& store, int count) {
     store.writeInt(kAppSection, kNumOtherCallTypes, count);
@@ -99,7 +104,8 @@ bool IsPhoneEntryRegistered(ConfigStore& store, std::string_view entryName) {
     return !GetPhoneEntryCallType(store, entryName).empty();
 }
 
-void SetPhoneEntryCallType(ConfigStore& store, std::string_view entryName, std::string_view callTypeKey) {
+void SetPhoneEntryCallType(ConfigStore& store, std::string_view entryName,
+                           std::string_view callTypeKey) {
     store.writeString(kPhoneEntriesSection, entryName, callTypeKey);
 }
 
@@ -114,12 +120,14 @@ bool GetPhoneEntriesForCallType(ConfigStore& store, std::string_view displayName
     if (!store.keyExists(path)) return false;
     for (const auto& [name, key] : store.enumerateValues(path)) {
         if (name.empty()) continue;
-        if (GetCallTypeDisplayName(store, key) == displayName && !key.empty()) entries.push_back(name);
+        if (GetCallTypeDisplayName(store, key) == displayName && !key.empty())
+            entries.push_back(name);
     }
     return !entries.empty();
 }
 
-bool IsCallTypeInUse(ConfigStore& store, std::string_view displayName, const EntryActiveQuery& isEntryActive) {
+bool IsCallTypeInUse(ConfigStore& store, std::string_view displayName,
+                     const EntryActiveQuery& isEntryActive) {
     std::vector<std::string> entries;
     if (!GetPhoneEntriesForCallType(store, displayName, entries) || !isEntryActive) return false;
     for (const auto& entry : entries)

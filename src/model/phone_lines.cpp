@@ -46,7 +46,8 @@ int FindDeletedLine(ConfigStore& store, std::string_view name) {
     const int count = GetNumPhoneLines(store);
     for (int slot = 1; slot <= count; ++slot) {
         const std::string key = PhoneLineKey(slot);
-        if (IsLineDeleted(store, key) && NamesEqual(store.readString(key, kUnnamed, ""), name)) return slot;
+        if (IsLineDeleted(store, key) && NamesEqual(store.readString(key, kUnnamed, ""), name))
+            return slot;
     }
     return -1;
 }
@@ -55,7 +56,8 @@ int GetFreeLineSlot(ConfigStore& store) {
     const int count = GetNumPhoneLines(store);
     for (int slot = 1; slot <= count; ++slot) {
         const std::string key = PhoneLineKey(slot);
-        if (IsLineDeleted(store, key) && store.readString(key, kUnnamed, "") == kSpareSlot) return slot;
+        if (IsLineDeleted(store, key) && store.readString(key, kUnnamed, "") == kSpareSlot)
+            return slot;
     }
     store.writeInt(kAppSection, kNumPhoneLines, count + 1);
     return count + 1;

@@ -21,9 +21,9 @@ struct ActiveConnection {
     std::string deviceName;
     std::string entryName;
     std::string phoneNumber;
-    int ended = 1;            // 1: pending or finished, 0: active and being timed
+    int ended = 1; // 1: pending or finished, 0: active and being timed
     DateTime startTime;
-    TimeSpan periodHours;     // estimated limit-period hours including this call
+    TimeSpan periodHours; // estimated limit-period hours including this call
 };
 
 } // namespace tollwick

@@ -23,8 +23,10 @@ std::string PhoneNumberText(const PhonebookEntry& entry) {
 }
 
 void CConnectionMonitor::Trace(const char* line) const {
-    if (trace_) trace_(line);
-    else std::cerr << line << std::flush;
+    if (trace_)
+        trace_(line);
+    else
+        std::cerr << line << std::flush;
 }
 
 std::ptrdiff_t CConnectionMonitor::IndexOf(ConnectionHandle handle) const {
@@ -87,8 +89,10 @@ bool CConnectionMonitor::WaitForRelease(ConnectionHandle handle) {
         RemoteConnectionStatus status;
         if (access_->GetConnectStatus(handle, status) == remote_error::kInvalidHandle) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (attempt < 16) std::this_thread::yield();
-        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (attempt < 16)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
@@ -188,8 +192,10 @@ void CConnectionMonitor::Poll() {
         if (index < 0) continue;
         ActiveConnection& entry = *table_[static_cast<std::size_t>(index)].entry;
         if (entry.seenThisPoll) continue;
-        if (IsActive(entry)) MarkEnded(static_cast<std::size_t>(index));
-        else ErasePending(handle);
+        if (IsActive(entry))
+            MarkEnded(static_cast<std::size_t>(index));
+        else
+            ErasePending(handle);
     }
 }
 
@@ -198,7 +204,8 @@ ActiveConnection* CConnectionMonitor::FindConnection(ConnectionHandle handle) {
     return index < 0 ? nullptr : table_[static_cast<std::size_t>(index)].entry.get();
 }
 
-bool CConnectionMonitor::CopyConnection(ConnectionHandle handle, ActiveConnection& destination) const {
+bool CConnectionMonitor::CopyConnection(ConnectionHandle handle,
+                                        ActiveConnection& destination) const {
     std::ptrdiff_t index = IndexOf(handle);
     if (index < 0) return false;
     const int seen = destination.seenThisPoll;
@@ -221,7 +228,8 @@ int CConnectionMonitor::GetActiveCount() const {
 
 ActiveConnection* CConnectionMonitor::GetCurrentConnection() {
     if (current_ == kNoCurrent) return nullptr;
-    if (current_ < table_.size() && IsActive(*table_[current_].entry)) return table_[current_].entry.get();
+    if (current_ < table_.size() && IsActive(*table_[current_].entry))
+        return table_[current_].entry.get();
     return GetNextConnection();
 }
 

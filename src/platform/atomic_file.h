@@ -10,8 +10,7 @@ namespace tollwick {
 
 // False (and the old file untouched) on any failure. The file gets the mode
 // when it is created; an existing file keeps its own.
-bool WriteFileAtomically(const std::string& path, std::string_view content,
-                         unsigned mode = 0600);
+bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode = 0600);
 
 // The whole content of a file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& content);

@@ -9,8 +9,8 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 constexpr long long kEpochFromCivil = -25569; // 1899-12-30 counted from 1970-01-01
-constexpr double kMinDay = -657434.0; // 1 January 100
-constexpr double kEndDay = 2958466.0;  // 1 January 10000
+constexpr double kMinDay = -657434.0;         // 1 January 100
+constexpr double kEndDay = 2958466.0;         // 1 January 10000
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 long long daysFromCivil(long long y, unsigned m, unsigned d) {
@@ -110,8 +110,9 @@ DateTime DateTime::fromFields(int year, int month, int day, int hour, int minute
         day > daysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
         return invalid();
-    const long long days = daysFromCivil(year, static_cast<unsigned>(month),
-                                         static_cast<unsigned>(day)) - kEpochFromCivil;
+    const long long days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        kEpochFromCivil;
     return fromLinearSeconds(days * 86400 + hour * 3600LL + minute * 60LL + second);
 }
 
@@ -177,16 +178,16 @@ std::string IsoDateTimeText(DateTime value) {
     const auto f = value.fields();
     if (!f) return {};
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", f->year, f->month,
-                  f->day, f->hour, f->minute, f->second);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", f->year, f->month, f->day,
+                  f->hour, f->minute, f->second);
     return buffer;
 }
 
 std::optional<DateTime> ParseIsoDateTime(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi,
-                              &s, &tail);
+    const int n =
+        std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
     if (n != 3 && n != 6) return std::nullopt;
     if (n == 3 && text.size() != 10) return std::nullopt;
     const DateTime result = DateTime::fromFields(y, mo, d, h, mi, s);

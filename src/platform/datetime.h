@@ -16,8 +16,8 @@ enum class DateTimeStatus : int32_t { Valid = 0, Invalid = 1, Null = 2 };
 
 struct CalendarFields {
     int year = 1899;
-    int month = 12;   // 1-12
-    int day = 30;     // 1-31
+    int month = 12; // 1-12
+    int day = 30;   // 1-31
     int hour = 0;
     int minute = 0;
     int second = 0;

@@ -15,11 +15,11 @@ using RemoteHandle = uint32_t;
 
 namespace remote_error {
 constexpr uint32_t kSuccess = 0;
-constexpr uint32_t kInvalidHandle = 6;        // the connection has been released
-constexpr uint32_t kBufferTooSmall = 603;     // count holds the number of records needed
-constexpr uint32_t kCannotFindEntry = 623;    // no phonebook entry of that name
-constexpr uint32_t kCannotEnumerate = 668;    // the backend cannot list its connections
-constexpr uint32_t kGeneralFailure = 31;      // a request the backend could not carry out
+constexpr uint32_t kInvalidHandle = 6;     // the connection has been released
+constexpr uint32_t kBufferTooSmall = 603;  // count holds the number of records needed
+constexpr uint32_t kCannotFindEntry = 623; // no phonebook entry of that name
+constexpr uint32_t kCannotEnumerate = 668; // the backend cannot list its connections
+constexpr uint32_t kGeneralFailure = 31;   // a request the backend could not carry out
 } // namespace remote_error
 
 // Connection states: below kDeviceConnected the call is still dialling.
@@ -46,7 +46,7 @@ struct RemoteConnectionInfo {
 
 struct RemoteConnectionStatus {
     int32_t state = remote_state::kOpenPort;
-    uint32_t error = 0;       // the line's own error, e.g. why a dial failed
+    uint32_t error = 0; // the line's own error, e.g. why a dial failed
     std::string deviceType;
     std::string deviceName;
 };
@@ -67,7 +67,8 @@ public:
     // Writes up to buffer.size() records and sets count to the number written.
     // When the buffer is too small: kBufferTooSmall, count = records needed and
     // the buffer's content unspecified.
-    virtual uint32_t EnumConnections(std::span<RemoteConnectionInfo> buffer, std::size_t& count) = 0;
+    virtual uint32_t EnumConnections(std::span<RemoteConnectionInfo> buffer,
+                                     std::size_t& count) = 0;
     // kInvalidHandle once the connection has been released.
     virtual uint32_t GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) = 0;
     // The phonebook data of an entry; kCannotFindEntry when there is none.

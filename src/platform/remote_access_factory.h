@@ -13,6 +13,7 @@ namespace tollwick {
 std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment();
 
 // "pppd" or "simulator"; nullptr (and a message in error) for anything else.
-std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind, std::string* error = nullptr);
+std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind,
+                                                 std::string* error = nullptr);
 
 } // namespace tollwick

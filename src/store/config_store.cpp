@@ -24,7 +24,8 @@ public:
             struct stat st {};
             if (stat(path_.c_str(), &st) == 0) {
                 // There but unreadable: never replace what cannot be read.
-                std::cerr << path_ << ": cannot be read; it is left as it is and changes stay unsaved\n";
+                std::cerr << path_
+                          << ": cannot be read; it is left as it is and changes stay unsaved\n";
                 persist_ = false;
             }
         } else {
@@ -39,7 +40,8 @@ public:
         }
     }
 
-    int32_t readInt(std::string_view section, std::string_view name, int32_t defaultValue) override {
+    int32_t readInt(std::string_view section, std::string_view name,
+                    int32_t defaultValue) override {
         const KeyNode* key = sectionKey(section);
         const StoredValue* value = key ? key->findValue(name) : nullptr;
         return value && value->type == kTypeDword ? value->number : defaultValue;
@@ -60,7 +62,8 @@ public:
         write(section, std::move(v));
     }
 
-    void writeString(std::string_view section, std::string_view name, std::string_view text) override {
+    void writeString(std::string_view section, std::string_view name,
+                     std::string_view text) override {
         StoredValue v;
         v.name = name;
         v.type = kTypeString;
@@ -76,7 +79,8 @@ public:
         if (created || removed) save();
     }
 
-    std::vector<std::pair<std::string, std::string>> enumerateValues(std::string_view fullPath) override {
+    std::vector<std::pair<std::string, std::string>>
+    enumerateValues(std::string_view fullPath) override {
         std::vector<std::pair<std::string, std::string>> result;
         if (const KeyNode* key = resolve(fullPath, {}, false))
             for (const auto& v : key->values())
@@ -100,20 +104,24 @@ public:
         if (changed) save();
     }
 
-    bool keyExists(std::string_view fullPath) override { return resolve(fullPath, {}, false) != nullptr; }
+    bool keyExists(std::string_view fullPath) override {
+        return resolve(fullPath, {}, false) != nullptr;
+    }
 
     void deleteKeyTree(std::string_view parentFullPath, std::string_view subkeyName) override {
         if (mode_ == Mode::ReadOnly) return;
         const auto parts = SplitKeyPath(subkeyName);
         if (parts.empty()) return; // names the parent itself
         KeyNode* holder = resolve(parentFullPath, {}, false);
-        for (size_t i = 0; i + 1 < parts.size() && holder; ++i) holder = holder->findSubkey(parts[i]);
+        for (size_t i = 0; i + 1 < parts.size() && holder; ++i)
+            holder = holder->findSubkey(parts[i]);
         if (holder && holder->removeSubkey(parts.back())) save();
     }
 
 private:
     // The key at base\extra below HKEY_CURRENT_USER; created when asked to.
-    KeyNode* resolve(std::string_view base, std::string_view extra, bool create, bool* created = nullptr) {
+    KeyNode* resolve(std::string_view base, std::string_view extra, bool create,
+                     bool* created = nullptr) {
         auto parts = SplitKeyPath(base);
         const auto more = SplitKeyPath(extra);
         parts.insert(parts.end(), more.begin(), more.end());

@@ -53,8 +53,8 @@ public:
     // Access by full path below HKEY_CURRENT_USER.
     // (name, string data) of every string value of the key, in the store's order;
     // empty when the key does not exist.
-    virtual std::vector<std::pair<std::string, std::string>> enumerateValues(
-        std::string_view fullPath) = 0;
+    virtual std::vector<std::pair<std::string, std::string>>
+    enumerateValues(std::string_view fullPath) = 0;
     virtual std::vector<std::string> enumerateSubkeys(std::string_view fullPath) = 0;
     virtual void deleteValues(std::string_view fullPath, const std::vector<std::string>& names) = 0;
     virtual bool keyExists(std::string_view fullPath) = 0;

@@ -253,7 +253,8 @@ private:
         if (type == kTypeString || type == kTypeExpandString) {
             if (utf16Strings_) {
                 size_t end = 0;
-                while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0)) end += 2;
+                while (end + 1 < bytes.size() && !(bytes[end] == 0 && bytes[end + 1] == 0))
+                    end += 2;
                 value.text = Utf16LeToUtf8(std::string_view(bytes).substr(0, end));
             } else {
                 value.text = AnsiOrUtf8ToUtf8(cutAtNul(bytes));

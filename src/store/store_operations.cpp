@@ -11,7 +11,8 @@ std::string AppFullPath(std::string_view section) {
     return path;
 }
 
-void DeleteRegistryTree(ConfigStore& store, std::string_view parentFullPath, std::string_view name) {
+void DeleteRegistryTree(ConfigStore& store, std::string_view parentFullPath,
+                        std::string_view name) {
     // The store removes a key together with every subkey below it, in one change.
     store.deleteKeyTree(parentFullPath, name);
 }
@@ -22,10 +23,11 @@ void DeleteAppSubkey(ConfigStore& store, std::string_view name) {
     if (store.keyExists(path)) DeleteRegistryTree(store, "", path);
 }
 
-void DeleteCallTypeCostings(ConfigStore& store, std::string_view lineKey, std::string_view callTypeKey) {
+void DeleteCallTypeCostings(ConfigStore& store, std::string_view lineKey,
+                            std::string_view callTypeKey) {
     if (SplitKeyPath(lineKey).empty() || SplitKeyPath(callTypeKey).empty()) return;
-    const std::string path =
-        std::string(kAppKeyPath) + std::string(lineKey) + std::string(kCostingsSubkey) + std::string(callTypeKey);
+    const std::string path = std::string(kAppKeyPath) + std::string(lineKey) +
+                             std::string(kCostingsSubkey) + std::string(callTypeKey);
     if (store.keyExists(path)) DeleteRegistryTree(store, "", path);
 }
 

@@ -13,8 +13,7 @@ inline constexpr std::string_view kCostingsSubkey = "\\Costings\\";
 
 // Deletes every subkey of parent\name depth first, then the key itself.
 // A key that does not exist is left alone; nothing is reported.
-void DeleteRegistryTree(ConfigStore& store, std::string_view parentFullPath,
-                        std::string_view name);
+void DeleteRegistryTree(ConfigStore& store, std::string_view parentFullPath, std::string_view name);
 
 // Deletes the application subkey (a section name such as "PhoneLine2") with
 // everything below it. An empty name, or one naming the application key

@@ -9,7 +9,9 @@ namespace {
 
 QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
 
-bool isRound(int shape) { return shape == CColourButton::Ellipse || shape == CColourButton::EllipseArc; }
+bool isRound(int shape) {
+    return shape == CColourButton::Ellipse || shape == CColourButton::EllipseArc;
+}
 
 // Fills the shape in r (right and bottom edges exclusive) without an outline.
 void fillShape(QPainter& p, int shape, const QRect& r, const QColor& colour) {
@@ -41,8 +43,10 @@ void drawArc(QPainter& p, const QRect& r, int startDegrees, int spanDegrees) {
 // An axis-aligned line from a to b, b itself not drawn.
 void drawLineExclusive(QPainter& p, QPoint a, QPoint b) {
     QPoint last = b;
-    if (a.x() == b.x()) last.ry() += a.y() < b.y() ? -1 : 1;
-    else last.rx() += a.x() < b.x() ? -1 : 1;
+    if (a.x() == b.x())
+        last.ry() += a.y() < b.y() ? -1 : 1;
+    else
+        last.rx() += a.x() < b.x() ? -1 : 1;
     if (a == b) return;
     p.drawLine(a, last);
 }
@@ -98,8 +102,9 @@ void CColourButton::paintEvent(QPaintEvent*) {
 
     p.fillRect(client, buttonFace);
 
-    fillShape(p, shape_, QRect(client.left() + kShadowOffset, client.top() + kShadowOffset,
-                               client.width() - kShadowOffset, client.height() - kShadowOffset),
+    fillShape(p, shape_,
+              QRect(client.left() + kShadowOffset, client.top() + kShadowOffset,
+                    client.width() - kShadowOffset, client.height() - kShadowOffset),
               toQColor(kDropShadow));
 
     const QRect face = FaceRect(client, isDown());
@@ -109,7 +114,8 @@ void CColourButton::paintEvent(QPaintEvent*) {
     // Highlight edge.
     if (shape_ == EllipseArc) {
         const QRect e = face.adjusted(4, 2, -4, -2);
-        p.setPen(onePixel(enabled ? toQColor(Step(face_, 1, highlightStep_, true)) : sysHighlight, 2));
+        p.setPen(
+            onePixel(enabled ? toQColor(Step(face_, 1, highlightStep_, true)) : sysHighlight, 2));
         drawArc(p, e, 90, 90);
     } else {
         QRect e = face;

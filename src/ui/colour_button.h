@@ -14,10 +14,10 @@ class CColourButton : public QPushButton {
     Q_OBJECT
 public:
     enum Shape {
-        Rectangle = 0,     // 0 and 1 both draw a rectangle
+        Rectangle = 0, // 0 and 1 both draw a rectangle
         Rectangle1 = 1,
         Ellipse = 2,
-        EllipseArc = 3,    // ellipse with a single thick highlight arc, no shadow edge
+        EllipseArc = 3, // ellipse with a single thick highlight arc, no shadow edge
     };
 
     static constexpr Rgb kDefaultFace{192, 192, 192};

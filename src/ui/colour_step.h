@@ -18,8 +18,7 @@ struct Rgb {
 constexpr Rgb Step(Rgb colour, int n, Rgb step, bool lighten) {
     auto one = [&](int c, int s) {
         const int amount = n * s;
-        return static_cast<uint8_t>(lighten ? std::min(c + amount, 255)
-                                            : std::max(c - amount, 0));
+        return static_cast<uint8_t>(lighten ? std::min(c + amount, 255) : std::max(c - amount, 0));
     };
     return {one(colour.red, step.red), one(colour.green, step.green), one(colour.blue, step.blue)};
 }

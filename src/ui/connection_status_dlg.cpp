@@ -73,9 +73,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(CConnectionMonitor& monitor, ConfigSt
                                            QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      monitor_(monitor),
-      store_(store),
-      schedule_(std::make_unique<RateSchedule>()),
+      monitor_(monitor), store_(store), schedule_(std::make_unique<RateSchedule>()),
       texts_(std::make_unique<Texts>()) {
     setObjectName(QStringLiteral("connectionStatusDialog"));
     BuildControls();
@@ -240,7 +238,9 @@ int CConnectionStatusDlg::ShowConnection(Which which) {
         const RateBand band = schedule_->BandAt(now);
         switch (schedule_->GetLimitType()) {
         case kCostLimit: texts_->limitValue = CurrencyText(schedule_->GetCostLimit()); break;
-        case kHoursLimit: texts_->limitValue = HoursLimitText(schedule_->GetHoursLimitSpan()); break;
+        case kHoursLimit:
+            texts_->limitValue = HoursLimitText(schedule_->GetHoursLimitSpan());
+            break;
         default: texts_->limitValue.clear(); break;
         }
         ShowLimitControls(schedule_->GetLimitType(), band);
@@ -303,10 +303,9 @@ void CConnectionStatusDlg::ConnectionEnded(const ActiveConnection& ended) {
     // Ended is set in the copy, so later refreshes leave the texts alone.
     shown_ = ended;
     if (monitor_.GetActiveCount() > 0) {
-        const MessageAnswer answer =
-            ShowMessageBox(this, QString::fromUtf8(kShowNextQuestion),
-                           QString::fromUtf8(kTerminatedCaption), MessageIcon::Question,
-                           MessageButtons::YesNo);
+        const MessageAnswer answer = ShowMessageBox(this, QString::fromUtf8(kShowNextQuestion),
+                                                    QString::fromUtf8(kTerminatedCaption),
+                                                    MessageIcon::Question, MessageButtons::YesNo);
         if (answer != MessageAnswer::Yes) {
             accept();
             return;
@@ -333,9 +332,8 @@ void CConnectionStatusDlg::OnNext() {
 void CConnectionStatusDlg::OnPrevious() {
     busy_ = true;
     if (!ShowConnection(Which::Previous))
-        ShowMessageBox(this, QString::fromUtf8(kNoConnections),
-                       QString::fromUtf8(kPreviousCaption), MessageIcon::Information,
-                       MessageButtons::Ok);
+        ShowMessageBox(this, QString::fromUtf8(kNoConnections), QString::fromUtf8(kPreviousCaption),
+                       MessageIcon::Information, MessageButtons::Ok);
     busy_ = false;
 }
 
@@ -358,8 +356,10 @@ void CConnectionStatusDlg::closeEvent(QCloseEvent* event) {
 
 void CConnectionStatusDlg::OnCancel() {
     // Like the Previous button itself, only while it is enabled.
-    if (previousButton_->isEnabled()) OnPrevious();
-    else QApplication::beep();
+    if (previousButton_->isEnabled())
+        OnPrevious();
+    else
+        QApplication::beep();
 }
 
 void CConnectionStatusDlg::FitToText(QLabel& label) {
@@ -379,7 +379,8 @@ void CConnectionStatusDlg::FitToText(QLabel& label) {
         if (label.alignment() & Qt::AlignRight)
             fitted.setLeft(std::max(summaryLeft_, design.right() + 1 - needed));
         else
-            fitted.setRight(std::max(design.right(), std::min(summaryRight_, design.left() + needed - 1)));
+            fitted.setRight(
+                std::max(design.right(), std::min(summaryRight_, design.left() + needed - 1)));
     }
     if (fitted != label.geometry()) label.setGeometry(fitted);
 }
@@ -399,9 +400,9 @@ void CConnectionStatusDlg::UpdateData() {
     periodTotal_->setText(Q(texts_->periodTotal));
     limitLabel_->setText(Q(texts_->limitLabel));
     limitValue_->setText(Q(texts_->limitValue));
-    for (QLabel* field : {deviceType_, phoneLine_, phoneNumber_, callType_, startTime_, duration_,
-                          costingPeriod_, limitNote_, estimatedCost_, periodTotalLabel_,
-                          periodTotal_, limitLabel_, limitValue_})
+    for (QLabel* field :
+         {deviceType_, phoneLine_, phoneNumber_, callType_, startTime_, duration_, costingPeriod_,
+          limitNote_, estimatedCost_, periodTotalLabel_, periodTotal_, limitLabel_, limitValue_})
         FitToText(*field);
 }
 

@@ -107,7 +107,7 @@ private:
     bool busy_ = true;
     bool initialised_ = false;
     bool registered_ = false;
-    int summaryLeft_ = 0;  // inner edges of the Summary box, in pixels
+    int summaryLeft_ = 0; // inner edges of the Summary box, in pixels
     int summaryRight_ = 0;
 
     CColourButton* okButton_ = nullptr;

@@ -6,9 +6,7 @@ namespace tollwick {
 
 namespace {
 
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -41,8 +39,8 @@ std::string HoursLimitText(TimeSpan limit) {
 
 std::string PeriodTotalLabelText(int limitType) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "Estimated total %s for limit period:",
-                  limitType == 1 ? "hours" : "cost");
+    std::snprintf(buffer, sizeof buffer,
+                  "Estimated total %s for limit period:", limitType == 1 ? "hours" : "cost");
     return buffer;
 }
 

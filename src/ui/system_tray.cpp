@@ -35,7 +35,9 @@ bool CSystemTray::Create(const QString& tip, const QIcon& icon, int id) {
                     Q_EMIT mouseEvent(MouseEvent::LeftDoubleClick);
                     break;
                 case QSystemTrayIcon::Context: Q_EMIT mouseEvent(MouseEvent::RightButtonUp); break;
-                case QSystemTrayIcon::MiddleClick: Q_EMIT mouseEvent(MouseEvent::MiddleClick); break;
+                case QSystemTrayIcon::MiddleClick:
+                    Q_EMIT mouseEvent(MouseEvent::MiddleClick);
+                    break;
                 case QSystemTrayIcon::Unknown: break;
                 }
             });

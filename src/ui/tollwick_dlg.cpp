@@ -45,10 +45,9 @@ QString qs(const char* text) { return QString::fromUtf8(text); }
 } // namespace
 
 CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                  Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       app_(app) {
     initTollwickResources();
     icon_ = QIcon(QStringLiteral(":/tollwick/tollwick.png"));
@@ -89,28 +88,138 @@ void CTollwickDlg::BuildControls() {
     const Rgb white{255, 255, 255};
     const Rgb black{0, 0, 0};
     const std::vector<ButtonDesign> designs = {
-        {&CTollwickDlg::settings_, main_controls::kSettings, "Settings", 148, 5, 70, 30,
-         {255, 255, 0}, {0, 0, 255}, {51, 51, 0}, black, false},
-        {&CTollwickDlg::costings_, main_controls::kCostings, "Costings", 248, 20, 70, 30,
-         {255, 0, 0}, {0, 153, 153}, {51, 0, 0}, white, false},
-        {&CTollwickDlg::otherCallTypes_, main_controls::kOtherCallTypes, "Other\nCall Types", 53,
-         20, 70, 30, {0, 153, 0}, {102, 51, 102}, {0, 51, 0}, white, false},
-        {&CTollwickDlg::phoneEntries_, main_controls::kPhoneEntries, "Phone Entries", 5, 62, 70,
-         30, {0, 0, 255}, {153, 153, 0}, {0, 0, 51}, white, false},
-        {&CTollwickDlg::status_, main_controls::kStatus, main_texts::kStatusUnavailable, 295, 62,
-         70, 30, {153, 0, 153}, {51, 102, 51}, {51, 0, 51}, white, true},
-        {&CTollwickDlg::phoneLines_, main_controls::kPhoneLines, "Phone Lines", 40, 104, 70, 30,
-         {255, 153, 0}, {0, 51, 102}, {51, 51, 0}, white, false},
-        {&CTollwickDlg::reports_, main_controls::kReports, "Reports", 270, 103, 70, 30,
-         {0, 153, 153}, {102, 51, 51}, {0, 51, 51}, white, false},
-        {&CTollwickDlg::about_, main_controls::kAbout, "About", 128, 125, 60, 20, {153, 153, 0},
-         {51, 51, 102}, {51, 51, 0}, white, false},
-        {&CTollwickDlg::help_, main_controls::kHelp, "Help", 198, 125, 60, 20, {0, 0, 0},
-         {153, 153, 153}, {0, 0, 0}, white, false},
-        {&CTollwickDlg::ok_, main_controls::kOk, "OK", 106, 155, 60, 20, {204, 204, 204},
-         {51, 51, 51}, {51, 51, 51}, black, true},
-        {&CTollwickDlg::exit_, main_controls::kExit, "Exit", 211, 155, 60, 20, {204, 204, 204},
-         {51, 51, 51}, {51, 51, 51}, black, true},
+        {&CTollwickDlg::settings_,
+         main_controls::kSettings,
+         "Settings",
+         148,
+         5,
+         70,
+         30,
+         {255, 255, 0},
+         {0, 0, 255},
+         {51, 51, 0},
+         black,
+         false},
+        {&CTollwickDlg::costings_,
+         main_controls::kCostings,
+         "Costings",
+         248,
+         20,
+         70,
+         30,
+         {255, 0, 0},
+         {0, 153, 153},
+         {51, 0, 0},
+         white,
+         false},
+        {&CTollwickDlg::otherCallTypes_,
+         main_controls::kOtherCallTypes,
+         "Other\nCall Types",
+         53,
+         20,
+         70,
+         30,
+         {0, 153, 0},
+         {102, 51, 102},
+         {0, 51, 0},
+         white,
+         false},
+        {&CTollwickDlg::phoneEntries_,
+         main_controls::kPhoneEntries,
+         "Phone Entries",
+         5,
+         62,
+         70,
+         30,
+         {0, 0, 255},
+         {153, 153, 0},
+         {0, 0, 51},
+         white,
+         false},
+        {&CTollwickDlg::status_,
+         main_controls::kStatus,
+         main_texts::kStatusUnavailable,
+         295,
+         62,
+         70,
+         30,
+         {153, 0, 153},
+         {51, 102, 51},
+         {51, 0, 51},
+         white,
+         true},
+        {&CTollwickDlg::phoneLines_,
+         main_controls::kPhoneLines,
+         "Phone Lines",
+         40,
+         104,
+         70,
+         30,
+         {255, 153, 0},
+         {0, 51, 102},
+         {51, 51, 0},
+         white,
+         false},
+        {&CTollwickDlg::reports_,
+         main_controls::kReports,
+         "Reports",
+         270,
+         103,
+         70,
+         30,
+         {0, 153, 153},
+         {102, 51, 51},
+         {0, 51, 51},
+         white,
+         false},
+        {&CTollwickDlg::about_,
+         main_controls::kAbout,
+         "About",
+         128,
+         125,
+         60,
+         20,
+         {153, 153, 0},
+         {51, 51, 102},
+         {51, 51, 0},
+         white,
+         false},
+        {&CTollwickDlg::help_,
+         main_controls::kHelp,
+         "Help",
+         198,
+         125,
+         60,
+         20,
+         {0, 0, 0},
+         {153, 153, 153},
+         {0, 0, 0},
+         white,
+         false},
+        {&CTollwickDlg::ok_,
+         main_controls::kOk,
+         "OK",
+         106,
+         155,
+         60,
+         20,
+         {204, 204, 204},
+         {51, 51, 51},
+         {51, 51, 51},
+         black,
+         true},
+        {&CTollwickDlg::exit_,
+         main_controls::kExit,
+         "Exit",
+         211,
+         155,
+         60,
+         20,
+         {204, 204, 204},
+         {51, 51, 51},
+         {51, 51, 51},
+         black,
+         true},
     };
     for (const ButtonDesign& d : designs) {
         auto* button = new CColourButton(qs(d.text), this);
@@ -187,8 +296,8 @@ void CTollwickDlg::UpdateTrayTip(int activeCount) {
 }
 
 void CTollwickDlg::UpdateStatusButton(int activeCount) {
-    const QString wanted = qs(activeCount != 0 ? main_texts::kStatusActive
-                                               : main_texts::kStatusUnavailable);
+    const QString wanted =
+        qs(activeCount != 0 ? main_texts::kStatusActive : main_texts::kStatusUnavailable);
     if (status_->text() != wanted) status_->setText(wanted);
 }
 
@@ -347,8 +456,7 @@ void CTollwickDlg::CheckSlot(std::size_t slot) {
                           .arg(QString::fromStdString(CurrencyText(schedule.GetCostLimit())),
                                QString::fromStdString(entry->entryName));
         break;
-    default:
-        break;
+    default: break;
     }
     if (warning.isEmpty()) return;
 
@@ -370,11 +478,8 @@ void CTollwickDlg::OnTrayMouseEvent(CSystemTray::MouseEvent event) {
         activateWindow();
         OpenMainWindow();
         break;
-    case CSystemTray::MouseEvent::RightButtonUp:
-        ShowTrayMenu();
-        break;
-    default:
-        break;
+    case CSystemTray::MouseEvent::RightButtonUp: ShowTrayMenu(); break;
+    default: break;
     }
 }
 
@@ -402,8 +507,10 @@ void CTollwickDlg::ShowTrayMenu() {
     QAction* chosen = menu->exec(at);
     const QString name = chosen ? chosen->objectName() : QString();
     delete menu;
-    if (name == qs(main_controls::kOpenAction)) OpenMainWindow();
-    else if (name == qs(main_controls::kExitAction)) ExitTollwick();
+    if (name == qs(main_controls::kOpenAction))
+        OpenMainWindow();
+    else if (name == qs(main_controls::kExitAction))
+        ExitTollwick();
 }
 
 } // namespace tollwick

@@ -32,8 +32,7 @@ protected:
     AppFixture()
         : config_("XDG_CONFIG_HOME", dir_.file("config").c_str()),
           data_("XDG_DATA_HOME", dir_.file("data").c_str()),
-          runtime_("XDG_RUNTIME_DIR", dir_.path().c_str()),
-          clock_(kMondayMorning),
+          runtime_("XDG_RUNTIME_DIR", dir_.path().c_str()), clock_(kMondayMorning),
           scopedClock_(clock_) {
         QtTestApp();
     }

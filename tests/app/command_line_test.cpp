@@ -17,8 +17,8 @@ TEST(CommandLineTest, OnlyEmbeddingAndAutomationFlagsSuppressTheSplash) {
         {{"-Automation"}, true},
         {{"-AUTOMATION"}, true},
         {{"/EmBeDdInG", "file.txt"}, true},
-        {{"Embedding"}, false},          // not a flag: no leading / or -
-        {{"--Embedding"}, false},        // the flag is "-Embedding"
+        {{"Embedding"}, false},   // not a flag: no leading / or -
+        {{"--Embedding"}, false}, // the flag is "-Embedding"
         {{"/Embed"}, false},
         {{"/"}, false},
         {{"-x", "/help", "report.log"}, false},

@@ -69,7 +69,8 @@ TEST(InstanceLockTest, DefaultPathIsPerUser) {
     }
     ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv tmp("TMPDIR", "/var/tmp");
-    EXPECT_EQ(InstanceLock::defaultPath(), "/var/tmp/Tollwick-" + std::to_string(getuid()) + ".lock");
+    EXPECT_EQ(InstanceLock::defaultPath(),
+              "/var/tmp/Tollwick-" + std::to_string(getuid()) + ".lock");
 }
 
 } // namespace

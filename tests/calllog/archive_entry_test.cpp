@@ -101,7 +101,8 @@ TEST_F(ArchiveEntryTest, CountsOnlyTheTotalOfTheLimitKind) {
         long long seconds;
     } cases[] = {{kNoLimit, 0.0f, 0}, {kHoursLimit, 0.0f, 1185}, {kCostLimit, kCallCost, 0}};
     for (const Case& k : cases) {
-        const std::string key = OtherCallTypeKey(AddOtherCallType(*store, "Type " + std::to_string(k.limitType)));
+        const std::string key =
+            OtherCallTypeKey(AddOtherCallType(*store, "Type " + std::to_string(k.limitType)));
         SetPhoneEntryCallType(*store, "Entry", key);
         setTariff("PhoneLine1", key, k.limitType, 0.03f);
         FinishedCall c = call("Entry");

@@ -76,7 +76,8 @@ TEST(FinishedCallQueue, LogsInOrderAndRetriesAFailedCallAsItEnded) {
     // Each call keeps the end time and line of its hand-off, however late it
     // is written: B waited behind A, C ended after the line changed.
     const DateTime start = DateTime::fromFields(2000, 1, 3, 10, 0, 0);
-    EXPECT_EQ(log.endTimes, (std::vector<DateTime>{start, start, start + TimeSpan::fromSeconds(60)}));
+    EXPECT_EQ(log.endTimes,
+              (std::vector<DateTime>{start, start, start + TimeSpan::fromSeconds(60)}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"BT", "BT", "Other line"}));
     EXPECT_EQ(stamps, 3);
 

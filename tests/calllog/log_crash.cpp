@@ -76,8 +76,10 @@ TEST(LogCrash, KilledWritersLoseNoAcknowledgedRecord) {
         }
         ::close(pipeFds[1]);
         // Half the kills come at random, half while a record is being written.
-        if (round % 2 == 0) ::usleep(static_cast<useconds_t>(delayMicros(random)));
-        else waitForATornMoment(path, next, std::chrono::microseconds(delayMicros(random) + 20000));
+        if (round % 2 == 0)
+            ::usleep(static_cast<useconds_t>(delayMicros(random)));
+        else
+            waitForATornMoment(path, next, std::chrono::microseconds(delayMicros(random) + 20000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

@@ -97,20 +97,23 @@ TEST(LogFile, RepairCutsOnlyATornTail) {
     EXPECT_EQ(contentOf(path), whole);
     EXPECT_EQ(access((path + kDamagedSuffix).c_str(), F_OK), -1);
 
-    appendRaw(path, "\x05" "ab");
+    appendRaw(path, "\x05"
+                    "ab");
     repaired = RepairCallLog(path);
     EXPECT_TRUE(repaired.ok) << repaired.message;
     EXPECT_EQ(repaired.keptBytes, whole.size());
     EXPECT_EQ(repaired.movedBytes, 3u);
     EXPECT_EQ(contentOf(path), whole);
-    EXPECT_EQ(contentOf(path + kDamagedSuffix), "\x05" "ab");
+    EXPECT_EQ(contentOf(path + kDamagedSuffix), "\x05"
+                                                "ab");
 }
 
 TEST(LogFile, AppendFailuresAreReportedAndChangeNothing) {
     test::TempDir dir;
     // The folder cannot be created: a file is in its way.
     appendRaw(dir.file("blocker"), "x");
-    AppendResult result = AppendCallRecord(dir.file("blocker") + "/Tollwick.log", test::MakeRecord(1));
+    AppendResult result =
+        AppendCallRecord(dir.file("blocker") + "/Tollwick.log", test::MakeRecord(1));
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.empty());
 

@@ -49,11 +49,8 @@ TEST(LogPurge, KeepsTheLastTenWhenForcedOrOverTheLimit) {
         int maxLog;
         int firstKept; // 0: file left byte for byte as it was
     } cases[] = {
-        {501, false, 500, 492},
-        {500, false, 500, 0},
-        {7, true, 500, 1},
-        {30, true, 1000, 21},
-        {11, false, 10, 2},
+        {501, false, 500, 492}, {500, false, 500, 0}, {7, true, 500, 1},
+        {30, true, 1000, 21},   {11, false, 10, 2},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -76,7 +73,8 @@ TEST(LogPurge, MissingLogPurgesAndADamagedOneIsLeftAlone) {
     EXPECT_EQ(access(path.c_str(), F_OK), -1);
 
     writeLog(path, 20);
-    const std::string torn = contentOf(path) + "\x09" "abc";
+    const std::string torn = contentOf(path) + "\x09"
+                                               "abc";
     ASSERT_TRUE(WriteFileAtomically(path, torn));
     EXPECT_FALSE(PurgeLog(path, true, 500));
     EXPECT_EQ(contentOf(path), torn);

@@ -31,7 +31,7 @@ TEST(RecordFormat, DatesAreStatusFirstThenTheLittleEndianDouble) {
     EXPECT_EQ(hex(bytes.substr(0, 4)), "00 00 00 00"); // four empty strings
     EXPECT_EQ(hex(bytes.substr(4, 12)), "00 00 00 00 00 00 00 00 C0 D5 E1 40");
     EXPECT_EQ(hex(bytes.substr(16, 12)), "00 00 00 00 00 00 00 00 D0 D5 E1 40"); // 36526.5
-    EXPECT_EQ(hex(bytes.substr(28, 8)), "00 00 00 00 00 00 00 00");                // cost, count
+    EXPECT_EQ(hex(bytes.substr(28, 8)), "00 00 00 00 00 00 00 00");              // cost, count
 }
 
 TEST(RecordFormat, StringLengthPrefixes) {
@@ -78,7 +78,8 @@ TEST(RecordFormat, RecordsReadBackWithDurationAndNotAvailable) {
                                 static_cast<const CallRecord*>(&raw)})
         EncodeRecord(*r, bytes);
     EXPECT_EQ(EncodeRecord(registered).size(),
-              kMinRecordBytes + 3 * kSegmentBytes + std::string("BTEntry 10845 1001Local Call").size());
+              kMinRecordBytes + 3 * kSegmentBytes +
+                  std::string("BTEntry 10845 1001Local Call").size());
 
     std::vector<CallRecord> back;
     const LogWalk walk = WalkLog(bytes, &back);

@@ -27,18 +27,19 @@ TEST(BuildBandGrid, DefaultTimetablePaintsTheDesignedWeek) {
     const std::string weekday =
         Day(std::string(16, 'O') + std::string(20, 'P') + std::string(12, 'O'));
     const std::string weekend = Day(std::string(48, 'W'));
-    EXPECT_EQ(Picture(schedule), weekday + weekday + weekday + weekday + weekday + weekend + weekend);
+    EXPECT_EQ(Picture(schedule),
+              weekday + weekday + weekday + weekday + weekday + weekend + weekend);
 }
 
 TEST(BuildBandGrid, LaterRangesWinAndBadRangesPaintNothing) {
     RateSchedule schedule;
     schedule.AddRange(RateBand::Peak, {0, 0, 6, 47});
     schedule.AddRange(RateBand::OffPeak, {0, 10, 0, 19});
-    schedule.AddRange(RateBand::Weekend, {0, 15, 0, 24});  // overlaps the Off-Peak range
-    schedule.AddRange(RateBand::Other, {0, 30, 0, 29});    // end before start
-    schedule.AddRange(RateBand::Other, {7, 0, 7, 5});      // no such day
-    schedule.AddRange(RateBand::Other, {1, 48, 1, 50});    // no such slot
-    schedule.AddRange(RateBand::Other, {2, 0, 9, 0});      // ends on no such day
+    schedule.AddRange(RateBand::Weekend, {0, 15, 0, 24});      // overlaps the Off-Peak range
+    schedule.AddRange(RateBand::Other, {0, 30, 0, 29});        // end before start
+    schedule.AddRange(RateBand::Other, {7, 0, 7, 5});          // no such day
+    schedule.AddRange(RateBand::Other, {1, 48, 1, 50});        // no such slot
+    schedule.AddRange(RateBand::Other, {2, 0, 9, 0});          // ends on no such day
     schedule.AddRange(static_cast<RateBand>(7), {3, 0, 3, 5}); // no such band: ignored
     schedule.BuildBandGrid();
     EXPECT_EQ(schedule.rangeLog().size(), 7u);
@@ -46,8 +47,8 @@ TEST(BuildBandGrid, LaterRangesWinAndBadRangesPaintNothing) {
     const std::string monday =
         std::string(10, 'P') + std::string(5, 'O') + std::string(10, 'W') + std::string(23, 'P');
     const std::string other(48, 'P');
-    EXPECT_EQ(Picture(schedule), Day(monday) + Day(other) + Day(other) + Day(other) +
-                                     Day(other) + Day(other) + Day(other));
+    EXPECT_EQ(Picture(schedule), Day(monday) + Day(other) + Day(other) + Day(other) + Day(other) +
+                                     Day(other) + Day(other));
 }
 
 TEST(BuildBandGrid, UncoveredCellsBecomeOtherAndMarkTheScheduleChanged) {
@@ -84,7 +85,7 @@ TEST(BandAt, DayAndHalfHourOfTheTime) {
         DateTime when;
         RateBand band;
     } cases[] = {
-        {At(6, 0, 0, 0), RateBand::Peak},    {At(6, 0, 29, 59), RateBand::Peak},
+        {At(6, 0, 0, 0), RateBand::Peak},     {At(6, 0, 29, 59), RateBand::Peak},
         {At(6, 0, 30, 0), RateBand::OffPeak}, {At(6, 23, 59, 59), RateBand::Weekend},
         {At(0, 10, 0, 0), RateBand::Weekend}, {At(0, 9, 59, 59), RateBand::Other},
         {At(7, 0, 0, 0), RateBand::Other},    {DateTime::invalid(), RateBand::Other},
@@ -101,8 +102,8 @@ TEST(RebuildBandRanges, DefaultTimetableBecomesItsRuns) {
         for (const TimeRange& r : schedule.bandRanges(band)) values.push_back(r.packed());
         return values;
     };
-    EXPECT_EQ(packed(RateBand::Peak), (std::vector<uint32_t>{0x00100023, 0x01100123, 0x02100223,
-                                                              0x03100323, 0x04100423}));
+    EXPECT_EQ(packed(RateBand::Peak),
+              (std::vector<uint32_t>{0x00100023, 0x01100123, 0x02100223, 0x03100323, 0x04100423}));
     EXPECT_EQ(packed(RateBand::OffPeak),
               (std::vector<uint32_t>{0x0000000F, 0x0024010F, 0x0124020F, 0x0224030F, 0x0324040F,
                                      0x0424042F}));

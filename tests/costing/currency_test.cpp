@@ -57,11 +57,11 @@ MonetaryConventions Pounds() {
 
 TEST(FormatCurrency, RoundingFromTheSixDecimalText) {
     const MonetaryConventions c = Pounds();
-    EXPECT_EQ(FormatCurrency(0.125, c), "£0.13");   // halves away from zero
+    EXPECT_EQ(FormatCurrency(0.125, c), "£0.13"); // halves away from zero
     EXPECT_EQ(FormatCurrency(-0.125, c), "-£0.13");
     EXPECT_EQ(FormatCurrency(0.0049994, c), "£0.00");
     EXPECT_EQ(FormatCurrency(0.0049999, c), "£0.01"); // 0.005000 at six decimals
-    EXPECT_EQ(FormatCurrency(-0.001, c), "£0.00");  // no sign on what shows as zero
+    EXPECT_EQ(FormatCurrency(-0.001, c), "£0.00");    // no sign on what shows as zero
     EXPECT_EQ(FormatCurrency(999999.999, c), "£1,000,000.00");
     EXPECT_EQ(FormatCurrency(0.4999995, c), "£0.50"); // 0.500000 at six decimals
 }
@@ -99,15 +99,14 @@ TEST(FormatCurrency, SymbolSpacingAndSignPositions) {
         int position;
         const char* text;
     } cases[] = {
-        {true, 0, 0, "($1.50)"},  {false, 1, 0, "(1.50 $)"},
-        {true, 0, 1, "-$1.50"},   {true, 1, 1, "-$ 1.50"},   {true, 2, 1, "- $1.50"},
-        {false, 0, 1, "-1.50$"},  {false, 1, 1, "-1.50 $"},  {false, 2, 1, "- 1.50$"},
-        {true, 0, 2, "$1.50-"},   {true, 1, 2, "$ 1.50-"},   {true, 2, 2, "$1.50 -"},
-        {false, 1, 2, "1.50 $-"}, {false, 2, 2, "1.50$ -"},
-        {true, 1, 3, "-$ 1.50"},  {true, 2, 3, "- $1.50"},   {false, 1, 3, "1.50 -$"},
-        {false, 2, 3, "1.50- $"},
-        {true, 0, 4, "$-1.50"},   {true, 1, 4, "$- 1.50"},   {true, 2, 4, "$ -1.50"},
-        {false, 1, 4, "1.50 $-"}, {false, 2, 4, "1.50$ -"},
+        {true, 0, 0, "($1.50)"},  {false, 1, 0, "(1.50 $)"}, {true, 0, 1, "-$1.50"},
+        {true, 1, 1, "-$ 1.50"},  {true, 2, 1, "- $1.50"},   {false, 0, 1, "-1.50$"},
+        {false, 1, 1, "-1.50 $"}, {false, 2, 1, "- 1.50$"},  {true, 0, 2, "$1.50-"},
+        {true, 1, 2, "$ 1.50-"},  {true, 2, 2, "$1.50 -"},   {false, 1, 2, "1.50 $-"},
+        {false, 2, 2, "1.50$ -"}, {true, 1, 3, "-$ 1.50"},   {true, 2, 3, "- $1.50"},
+        {false, 1, 3, "1.50 -$"}, {false, 2, 3, "1.50- $"},  {true, 0, 4, "$-1.50"},
+        {true, 1, 4, "$- 1.50"},  {true, 2, 4, "$ -1.50"},   {false, 1, 4, "1.50 $-"},
+        {false, 2, 4, "1.50$ -"},
     };
     for (const auto& k : cases) {
         MonetaryConventions c;
@@ -145,19 +144,19 @@ TEST(ReadAmountText, ReadsWhatFormattingWrote) {
         float amount;
     } cases[] = {
         {"£1,234.56", ".", 1234.56f},
-        {"£1,2345.56", ".", 12345.56f},       // a digit typed into the grouping
+        {"£1,2345.56", ".", 12345.56f}, // a digit typed into the grouping
         {"1.234,56 €", ",", 1234.56f},
         {"-1.234,56 €", ",", -1234.56f},
         {"1\u202F234,56 €", ",", 1234.56f},
-        {"Fr.12.50", ".", 12.5f},             // the symbol's point comes before any digit
+        {"Fr.12.50", ".", 12.5f}, // the symbol's point comes before any digit
         {"Fr. 12.50", ".", 12.5f},
-        {"￥1,235", ".", 1235.0f},             // no decimals
-        {"($1.50)", ".", 1.5f},               // brackets without a minus sign
+        {"￥1,235", ".", 1235.0f}, // no decimals
+        {"($1.50)", ".", 1.5f},    // brackets without a minus sign
         {"$-1.50", ".", -1.5f},
         {"1.50-", ".", -1.5f},
-        {"£.", ".", 0.0f},                    // no digits
+        {"£.", ".", 0.0f}, // no digits
         {"", ".", 0.0f},
-        {"1.2.3", ".", 1.23f},                // a second separator is skipped
+        {"1.2.3", ".", 1.23f}, // a second separator is skipped
         {"12", "", 12.0f},
     };
     for (const auto& c : cases)

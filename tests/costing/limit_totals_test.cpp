@@ -80,7 +80,9 @@ TEST_F(LimitTotals, WithNoCountedBandsOnlyTheMinimumGrows) {
     EXPECT_FLOAT_EQ(schedule.AddCallToCostTotal(segments, *store, kLine, kType, true), 0.0f);
     segments = Priced(schedule, At(0, 9, 0), At(0, 9, 1));
     EXPECT_FLOAT_EQ(schedule.AddCallToCostTotal(segments, *store, kLine, kType, true), 0.05f);
-    EXPECT_EQ(schedule.AddCallToHoursTotal(segments, *store, kLine, kType, true).totalSecondsRounded(), 0);
+    EXPECT_EQ(
+        schedule.AddCallToHoursTotal(segments, *store, kLine, kType, true).totalSecondsRounded(),
+        0);
 }
 
 TEST_F(LimitTotals, HoursTotalCountsOnlyCountedBandTime) {
@@ -140,12 +142,12 @@ TEST_F(LimitTotals, CheckLimitPeriodsRestartsLimitedTypesWhosePeriodChanged) {
         store->writeInt(section, "LastResetValue", lastReset);
         store->writeString(section, "TotalCost", "2.000000");
     };
-    save("National Call", kCostLimit, kResetMonthly, 1);  // January: month changed
-    save("Local Call", kCostLimit, kResetMonthly, 2);     // February: same month
-    save("Low Call", kHoursLimit, kResetWeekly, 5);       // week 6 now
-    save("Free Call", kNoLimit, kResetMonthly, 1);        // no limit: left alone
+    save("National Call", kCostLimit, kResetMonthly, 1); // January: month changed
+    save("Local Call", kCostLimit, kResetMonthly, 2);    // February: same month
+    save("Low Call", kHoursLimit, kResetWeekly, 5);      // week 6 now
+    save("Free Call", kNoLimit, kResetMonthly, 1);       // no limit: left alone
     save("Other Call 1", kCostLimit, kResetMonthly, 12);
-    save("Other Call 2", kCostLimit, kResetMonthly, 12);  // spare slot: not listed
+    save("Other Call 2", kCostLimit, kResetMonthly, 12); // spare slot: not listed
     store->writeInt("", "NumOtherCallTypes", 2);
     store->writeString("", "Other Call 1", "Mobile");
     store->writeString("", "Other Call 2", "SpareSlot");
@@ -160,8 +162,9 @@ TEST_F(LimitTotals, CheckLimitPeriodsRestartsLimitedTypesWhosePeriodChanged) {
         int lastReset;
         const char* totalCost;
     } expected[] = {
-        {"National Call", 2, "0.00"}, {"Local Call", 2, "2.000000"}, {"Low Call", 6, "0.00"},
-        {"Free Call", 1, "2.000000"}, {"Other Call 1", 2, "0.00"}, {"Other Call 2", 12, "2.000000"},
+        {"National Call", 2, "0.00"}, {"Local Call", 2, "2.000000"},
+        {"Low Call", 6, "0.00"},      {"Free Call", 1, "2.000000"},
+        {"Other Call 1", 2, "0.00"},  {"Other Call 2", 12, "2.000000"},
     };
     for (const auto& e : expected) {
         const std::string section = ScheduleSection(kLine, e.key);

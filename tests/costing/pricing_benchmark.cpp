@@ -21,8 +21,12 @@ void PriceCallOf(benchmark::State& state, DateTime start, DateTime end) {
     }
 }
 
-void BM_PriceMinute(benchmark::State& state) { PriceCallOf(state, At(0, 7, 59, 30), At(0, 8, 0, 30)); }
-void BM_PriceHour(benchmark::State& state) { PriceCallOf(state, At(2, 17, 20, 5), At(2, 18, 20, 5)); }
+void BM_PriceMinute(benchmark::State& state) {
+    PriceCallOf(state, At(0, 7, 59, 30), At(0, 8, 0, 30));
+}
+void BM_PriceHour(benchmark::State& state) {
+    PriceCallOf(state, At(2, 17, 20, 5), At(2, 18, 20, 5));
+}
 void BM_PriceWeek(benchmark::State& state) { PriceCallOf(state, At(0, 0, 10), At(7, 0, 10)); }
 BENCHMARK(BM_PriceMinute);
 BENCHMARK(BM_PriceHour);
@@ -45,7 +49,8 @@ void BM_HeartbeatLoadAndPrice(benchmark::State& state) {
         schedule.LoadSchedule(*store, "PhoneLine1", "Local Call");
         schedule.BuildBandGrid();
         std::vector<CallSegment> segments;
-        benchmark::DoNotOptimize(schedule.PriceCall(At(1, 17, 40, 12), At(1, 18, 25, 3), &segments));
+        benchmark::DoNotOptimize(
+            schedule.PriceCall(At(1, 17, 40, 12), At(1, 18, 25, 3), &segments));
         benchmark::DoNotOptimize(
             schedule.AddCallToCostTotal(segments, *store, "PhoneLine1", "Local Call", false));
     }

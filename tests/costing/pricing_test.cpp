@@ -42,23 +42,47 @@ void ExpectPriced(const RateSchedule& schedule, const PricingCase& c) {
 TEST(PriceCall, DefaultTimetableCases) {
     const RateSchedule schedule = test::DefaultSchedule();
     const std::vector<PricingCase> cases = {
-        {"Monday morning across the peak start", At(0, 7, 50, 20), At(0, 8, 10, 5), 0.4958333f,
+        {"Monday morning across the peak start",
+         At(0, 7, 50, 20),
+         At(0, 8, 10, 5),
+         0.4958333f,
          {{580, RateBand::OffPeak, 0.1933333f}, {605, RateBand::Peak, 0.3025f}}},
-        {"below the minimum at the weekend", At(5, 14, 0), At(5, 14, 2), 0.05f,
+        {"below the minimum at the weekend",
+         At(5, 14, 0),
+         At(5, 14, 2),
+         0.05f,
          {{120, RateBand::Weekend, 0.02f}}},
-        {"both ends on half-hour boundaries", At(0, 8, 0), At(0, 10, 0), 3.6f,
+        {"both ends on half-hour boundaries",
+         At(0, 8, 0),
+         At(0, 10, 0),
+         3.6f,
          {{7200, RateBand::Peak, 3.6f}}},
         {"no time from a boundary", At(0, 8, 0), At(0, 8, 0), 0.05f, {}},
-        {"no time inside a half hour", At(0, 8, 10), At(0, 8, 10), 0.05f,
+        {"no time inside a half hour",
+         At(0, 8, 10),
+         At(0, 8, 10),
+         0.05f,
          {{0, RateBand::Peak, 0.0f}}},
         {"end before start", At(0, 9, 0), At(0, 8, 0), 0.05f, {}},
-        {"end before start by seconds inside one half hour", At(0, 9, 10, 30), At(0, 9, 10, 0),
-         0.05f, {}},
-        {"band change exactly at the end", At(0, 7, 45), At(0, 8, 0), 0.3f,
+        {"end before start by seconds inside one half hour",
+         At(0, 9, 10, 30),
+         At(0, 9, 10, 0),
+         0.05f,
+         {}},
+        {"band change exactly at the end",
+         At(0, 7, 45),
+         At(0, 8, 0),
+         0.3f,
          {{900, RateBand::OffPeak, 0.3f}}},
-        {"Sunday night into Monday", At(6, 23, 45), At(7, 0, 15), 0.45f,
+        {"Sunday night into Monday",
+         At(6, 23, 45),
+         At(7, 0, 15),
+         0.45f,
          {{900, RateBand::Weekend, 0.15f}, {900, RateBand::OffPeak, 0.3f}}},
-        {"over a day", At(0, 12, 0), At(1, 13, 0), 36.6f,
+        {"over a day",
+         At(0, 12, 0),
+         At(1, 13, 0),
+         36.6f,
          {{6 * 3600, RateBand::Peak, 10.8f},
           {14 * 3600, RateBand::OffPeak, 16.8f},
           {5 * 3600, RateBand::Peak, 9.0f}}},
@@ -72,10 +96,10 @@ TEST(PriceCall, WholeWeekFollowsTheBandsDayAfterDay) {
     const float cost = schedule.PriceCall(At(0, 0, 0), At(7, 0, 0), &segments);
     // Peak 50 h at 0.03, Off-Peak 70 h at 0.02, Weekend 48 h at 0.01.
     EXPECT_NEAR(cost, 90.0 + 84.0 + 28.8, 1e-3);
-    const std::vector<RateBand> bands = {
-        RateBand::OffPeak, RateBand::Peak, RateBand::OffPeak, RateBand::Peak,
-        RateBand::OffPeak, RateBand::Peak, RateBand::OffPeak, RateBand::Peak,
-        RateBand::OffPeak, RateBand::Peak, RateBand::OffPeak, RateBand::Weekend};
+    const std::vector<RateBand> bands = {RateBand::OffPeak, RateBand::Peak,    RateBand::OffPeak,
+                                         RateBand::Peak,    RateBand::OffPeak, RateBand::Peak,
+                                         RateBand::OffPeak, RateBand::Peak,    RateBand::OffPeak,
+                                         RateBand::Peak,    RateBand::OffPeak, RateBand::Weekend};
     ASSERT_EQ(segments.size(), bands.size());
     long long seconds = 0;
     for (size_t i = 0; i < bands.size(); ++i) {
@@ -88,11 +112,20 @@ TEST(PriceCall, WholeWeekFollowsTheBandsDayAfterDay) {
 TEST(PriceCall, OneBandAllWeek) {
     // A run never continues past Sunday 23:59:59, even into the same band.
     const RateSchedule flat = test::FlatSchedule(RateBand::Other, 0.6f);
-    ExpectPriced(flat, {"Sunday into Monday, same band", At(6, 23, 45), At(7, 0, 15), 18.0f,
+    ExpectPriced(flat, {"Sunday into Monday, same band",
+                        At(6, 23, 45),
+                        At(7, 0, 15),
+                        18.0f,
                         {{900, RateBand::Other, 9.0f}, {900, RateBand::Other, 9.0f}}});
-    ExpectPriced(flat, {"seconds count", At(2, 10, 0, 0), At(2, 10, 0, 59), 0.59f,
+    ExpectPriced(flat, {"seconds count",
+                        At(2, 10, 0, 0),
+                        At(2, 10, 0, 59),
+                        0.59f,
                         {{59, RateBand::Other, 0.59f}}});
-    ExpectPriced(flat, {"a long run in one segment", At(0, 0, 10), At(6, 23, 50), 6 * 1440 * 0.6f + 1420 * 0.6f,
+    ExpectPriced(flat, {"a long run in one segment",
+                        At(0, 0, 10),
+                        At(6, 23, 50),
+                        6 * 1440 * 0.6f + 1420 * 0.6f,
                         {{6 * 86400 + 1420 * 60, RateBand::Other, 6 * 1440 * 0.6f + 1420 * 0.6f}}});
 }
 

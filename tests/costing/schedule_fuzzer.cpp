@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t pos = 0;
     while (fields.size() < 12) {
         const size_t next = input.find('\n', pos);
-        fields.emplace_back(input.substr(pos, next == std::string_view::npos ? input.size() - pos
-                                                                              : next - pos));
+        fields.emplace_back(
+            input.substr(pos, next == std::string_view::npos ? input.size() - pos : next - pos));
         if (next == std::string_view::npos) break;
         pos = next + 1;
     }
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store->writeString(section, "Peak Rate Range2", fields[5]);
     store->writeString(section, "Peak Rate Range3", fields[6]);
     store->writeInt(section, "LimitType", 2);
-    store->writeInt(section, "CostRateLimitFlags", static_cast<int32_t>(ReadRangeStoreText(fields[7])));
+    store->writeInt(section, "CostRateLimitFlags",
+                    static_cast<int32_t>(ReadRangeStoreText(fields[7])));
 
     RateSchedule schedule;
     schedule.LoadSchedule(*store, "PhoneLine1", "Local Call");

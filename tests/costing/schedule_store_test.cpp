@@ -66,7 +66,8 @@ TEST_F(ScheduleStore, SavingTheDefaultTimetableStoresItsRuns) {
     EXPECT_EQ(Stored(RateBand::OffPeak, "NumOffPeakTimeRanges"),
               (std::vector<uint32_t>{0x0000000F, 0x0024010F, 0x0124020F, 0x0224030F, 0x0324040F,
                                      0x0424042F}));
-    EXPECT_EQ(Stored(RateBand::Weekend, "NumWeekendTimeRanges"), (std::vector<uint32_t>{0x0500062F}));
+    EXPECT_EQ(Stored(RateBand::Weekend, "NumWeekendTimeRanges"),
+              (std::vector<uint32_t>{0x0500062F}));
     EXPECT_EQ(store->readInt(kSection, "NumOtherTimeRanges", -1), 0);
     EXPECT_EQ(store->readString(kSection, "Peak Rate Range1", ""), "00100023");
     EXPECT_EQ(store->readString(kSection, "MinCallCost", ""), "0.050000");
@@ -75,7 +76,8 @@ TEST_F(ScheduleStore, SavingTheDefaultTimetableStoresItsRuns) {
     EXPECT_EQ(store->readInt(kSection, "LastResetValue", -9), -1);
     EXPECT_EQ(store->readInt(kSection, "ResetMode", -9), 0);
     // Unchanged limit values and the totals are not written.
-    for (const char* name : {"CostLimit", "HoursLimit", "CostRateLimitFlags", "TotalCost", "TotalHours"})
+    for (const char* name :
+         {"CostLimit", "HoursLimit", "CostRateLimitFlags", "TotalCost", "TotalHours"})
         EXPECT_EQ(store->readString(kSection, name, "missing"), "missing") << name;
 
     // Loaded again, the stored ranges paint the same week and count as saved.
@@ -93,9 +95,9 @@ TEST_F(ScheduleStore, StoredValuesAndRangeTexts) {
     store->writeString(kSection, "Weekend Rate Range1", "0600062f");
     store->writeInt(kSection, "NumPeakTimeRanges", 4);
     store->writeString(kSection, "Peak Rate Range1", "00100023");
-    store->writeString(kSection, "Peak Rate Range2", "");          // Monday 00:00 to 01:00
-    store->writeString(kSection, "Peak Rate Range3", "rubbish");   // reads 0: Monday 00:00
-    store->writeString(kSection, "Peak Rate Range4", "0A000A05");  // no such day: skipped
+    store->writeString(kSection, "Peak Rate Range2", "");         // Monday 00:00 to 01:00
+    store->writeString(kSection, "Peak Rate Range3", "rubbish");  // reads 0: Monday 00:00
+    store->writeString(kSection, "Peak Rate Range4", "0A000A05"); // no such day: skipped
     store->writeString(kSection, "TotalHours", "1 2 5");
     store->writeString(kSection, "TotalCost", "3.25");
 
@@ -212,7 +214,8 @@ TEST_F(ScheduleStore, ChangedLimitValuesAreWrittenAndChangingBackSticks) {
 }
 
 TEST_F(ScheduleStore, ReadOnlyFileStoreGivesTheDefaults) {
-    auto readOnly = ConfigStore::openFile("/nonexistent/dir/Tollwick.reg", ConfigStore::Mode::ReadOnly);
+    auto readOnly =
+        ConfigStore::openFile("/nonexistent/dir/Tollwick.reg", ConfigStore::Mode::ReadOnly);
     RateSchedule schedule;
     schedule.LoadSchedule(*readOnly, kLine, kType);
     EXPECT_TRUE(schedule.usesDefaultTimetable());

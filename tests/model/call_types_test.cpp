@@ -24,9 +24,9 @@ TEST(CallTypes, KeysOfStandardAndOtherCallTypes) {
         const char* key;
         int slot;
     };
-    for (const Slot s : {Slot{"Other Call 3", 3}, Slot{"other call 12", 12}, Slot{"Other Call 0", 0},
-                         Slot{"Other Call x", 0}, Slot{"Other Call 3a", 0}, Slot{"Other Call ", 0},
-                         Slot{"Local Call", 0}})
+    for (const Slot s : {Slot{"Other Call 3", 3}, Slot{"other call 12", 12},
+                         Slot{"Other Call 0", 0}, Slot{"Other Call x", 0}, Slot{"Other Call 3a", 0},
+                         Slot{"Other Call ", 0}, Slot{"Local Call", 0}})
         EXPECT_EQ(OtherCallTypeSlot(s.key), s.slot) << s.key;
 }
 
@@ -40,8 +40,9 @@ TEST(CallTypes, FreeSlotsAreSpareOrEmptyAndStandardNamesNeverAre) {
         const char* key;
         bool spare;
     };
-    for (const Case c : {Case{"Other Call 1", true}, Case{"Other Call 2", false}, Case{"Other Call 3", false},
-                         Case{"Other Call 4", true}, Case{"Local Call", false}})
+    for (const Case c :
+         {Case{"Other Call 1", true}, Case{"Other Call 2", false}, Case{"Other Call 3", false},
+          Case{"Other Call 4", true}, Case{"Local Call", false}})
         EXPECT_EQ(IsSpareSlot(*store, c.key), c.spare) << c.key;
 }
 

@@ -13,7 +13,8 @@ using ::testing::ElementsAre;
 const std::string kApp(kAppKeyPath);
 
 // Slots given as (name, status); a null status writes no "Status" value.
-std::unique_ptr<ConfigStore> StoreWithLines(std::initializer_list<std::pair<const char*, const char*>> lines) {
+std::unique_ptr<ConfigStore>
+StoreWithLines(std::initializer_list<std::pair<const char*, const char*>> lines) {
     auto store = ConfigStore::inMemory();
     int slot = 0;
     for (const auto& [name, status] : lines) {
@@ -59,15 +60,19 @@ TEST(PhoneLines, StartUpOnlyMendsAMissingCurrentLine) {
 }
 
 TEST(PhoneLines, DeletedStatusIsExact) {
-    auto store = StoreWithLines({{"A", "Deleted"}, {"B", "deleted"}, {"C", "In Use"}, {"D", nullptr}});
+    auto store =
+        StoreWithLines({{"A", "Deleted"}, {"B", "deleted"}, {"C", "In Use"}, {"D", nullptr}});
     EXPECT_TRUE(IsLineDeleted(*store, "PhoneLine1"));
     for (const char* key : {"PhoneLine2", "PhoneLine3", "PhoneLine4", "PhoneLine9"})
         EXPECT_FALSE(IsLineDeleted(*store, key)) << key;
 }
 
 TEST(PhoneLines, FindDeletedLineIgnoresCaseAndPrefersTheLowestSlot) {
-    auto store = StoreWithLines(
-        {{"BT", nullptr}, {"Cable", "In Use"}, {"Old Co", "Deleted"}, {"OLD CO", "Deleted"}, {"Cable", "Deleted"}});
+    auto store = StoreWithLines({{"BT", nullptr},
+                                 {"Cable", "In Use"},
+                                 {"Old Co", "Deleted"},
+                                 {"OLD CO", "Deleted"},
+                                 {"Cable", "Deleted"}});
     EXPECT_EQ(FindDeletedLine(*store, "old co"), 3);
     EXPECT_EQ(FindDeletedLine(*store, "Cable"), 5); // the line in use is not a deleted one
     EXPECT_EQ(FindDeletedLine(*store, "BT"), -1);
@@ -75,7 +80,8 @@ TEST(PhoneLines, FindDeletedLineIgnoresCaseAndPrefersTheLowestSlot) {
 }
 
 TEST(PhoneLines, FreeSlotIsDeletedAndNamedSpareSlotElseANewOne) {
-    auto store = StoreWithLines({{"BT", nullptr}, {"SpareSlot", "In Use"}, {"Gone", "Deleted"}, {"spareslot", "Deleted"}});
+    auto store = StoreWithLines(
+        {{"BT", nullptr}, {"SpareSlot", "In Use"}, {"Gone", "Deleted"}, {"spareslot", "Deleted"}});
     EXPECT_EQ(GetFreeLineSlot(*store), 5);
     EXPECT_EQ(GetNumPhoneLines(*store), 5);
 

@@ -38,13 +38,16 @@ protected:
             unregistered.push_back(name);
             return true;
         };
-        hooks.unregisteredEntryAdded = [this](const std::string& name) { messages.push_back(name); };
+        hooks.unregisteredEntryAdded = [this](const std::string& name) {
+            messages.push_back(name);
+        };
         hooks.connectionEnded = [this](const ActiveConnection& copy) {
             // The entry has already left the monitor when the dialog is told.
             endedWhileTracked.push_back(monitor.FindConnection(copy.hConnection) != nullptr);
             endedNames.push_back(copy.entryName);
         };
-        hooks.postFinishedCall = [this](std::optional<std::size_t> slot, std::unique_ptr<ActiveConnection> copy) {
+        hooks.postFinishedCall = [this](std::optional<std::size_t> slot,
+                                        std::unique_ptr<ActiveConnection> copy) {
             posted.push_back({slot, std::move(copy)});
         };
         return hooks;

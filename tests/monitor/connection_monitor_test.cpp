@@ -24,8 +24,10 @@ protected:
         });
         monitor.SetDisconnectionCallback([this](ConnectionHandle h) {
             events.push_back("end " + std::to_string(h));
-            if (onEnd) onEnd(h);
-            else monitor.RemoveConnection(h);
+            if (onEnd)
+                onEnd(h);
+            else
+                monitor.RemoveConnection(h);
         });
         monitor.SetTraceSink([this](const char* line) { trace += line; });
         monitor.SetReleaseWait(std::chrono::milliseconds(20));

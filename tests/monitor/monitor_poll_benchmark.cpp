@@ -46,15 +46,18 @@ void BM_PollPppd(benchmark::State& state) {
     settings.netDir = root.file("net");
     settings.pppDir = root.file("etc/ppp");
     // A /run with the usual crowd of other files.
-    for (int i = 0; i < 60; ++i) Write(settings.runDir + "/other" + std::to_string(i) + ".pid", "1\n");
+    for (int i = 0; i < 60; ++i)
+        Write(settings.runDir + "/other" + std::to_string(i) + ".pid", "1\n");
     for (int unit = 0; unit < 2; ++unit) {
         const int pid = 1000 + unit;
         const std::string peer = "isp" + std::to_string(unit);
         Write(settings.runDir + "/ppp" + std::to_string(unit) + ".pid", std::to_string(pid) + "\n");
         Write(settings.procDir + "/" + std::to_string(pid) + "/stat", Stat(pid));
-        Write(settings.procDir + "/" + std::to_string(pid) + "/cmdline", std::string("pppd\0call\0", 10) + peer);
+        Write(settings.procDir + "/" + std::to_string(pid) + "/cmdline",
+              std::string("pppd\0call\0", 10) + peer);
         Write(settings.netDir + "/ppp" + std::to_string(unit) + "/flags", "0x10d1\n");
-        Write(settings.pppDir + "/peers/" + peer, "/dev/ttyS0\nconnect \"chat '' ATDT0123 CONNECT\"\n");
+        Write(settings.pppDir + "/peers/" + peer,
+              "/dev/ttyS0\nconnect \"chat '' ATDT0123 CONNECT\"\n");
     }
     PppdRemoteAccess access(settings);
     MeasurePolls(access, state);

@@ -18,7 +18,9 @@ TEST(DateTime, EpochAnchors) {
 }
 
 TEST(DateTime, RejectsFieldsOutOfRange) {
-    struct Case { int y, m, d, h, mi, s; };
+    struct Case {
+        int y, m, d, h, mi, s;
+    };
     const Case cases[] = {{2001, 2, 29, 0, 0, 0}, {2000, 13, 1, 0, 0, 0}, {2000, 1, 0, 0, 0, 0},
                           {2000, 1, 1, 24, 0, 0}, {2000, 1, 1, 0, 60, 0}, {2000, 1, 1, 0, 0, 60},
                           {99, 12, 31, 0, 0, 0},  {10000, 1, 1, 0, 0, 0}};
@@ -52,23 +54,25 @@ TEST(DateTime, CalendarRoundTripsToTheSecond) {
         }
         const auto last = DateTime::fromFields(year, 12, 31, 23, 59, 59).fields();
         ASSERT_TRUE(last);
-        EXPECT_EQ(last->dayOfYear, (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 366 : 365);
+        EXPECT_EQ(last->dayOfYear,
+                  (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 366 : 365);
         EXPECT_EQ(last->second, 59);
     }
     EXPECT_GT(checked, 1000);
 }
 
 TEST(DateTime, WeekdayAndWeekAroundNewYear) {
-    struct Case { int y, m, d; int weekday; int week; };
+    struct Case {
+        int y, m, d;
+        int weekday;
+        int week;
+    };
     const Case cases[] = {
-        {2017, 1, 1, 6, 0},   // Sunday 1 January: week 0
-        {2017, 1, 2, 0, 1},   // the following Monday: week 1
-        {2018, 1, 1, 0, 1},   // Monday 1 January: week 1 at once
-        {2018, 12, 31, 0, 53},
-        {2016, 12, 31, 5, 52},
-        {2000, 1, 1, 5, 0},   // Saturday
-        {1899, 12, 30, 5, 52},
-        {1800, 1, 1, 2, 0},   // Wednesday
+        {2017, 1, 1, 6, 0}, // Sunday 1 January: week 0
+        {2017, 1, 2, 0, 1}, // the following Monday: week 1
+        {2018, 1, 1, 0, 1}, // Monday 1 January: week 1 at once
+        {2018, 12, 31, 0, 53}, {2016, 12, 31, 5, 52}, {2000, 1, 1, 5, 0}, // Saturday
+        {1899, 12, 30, 5, 52}, {1800, 1, 1, 2, 0},                        // Wednesday
     };
     for (const Case& c : cases) {
         const DateTime t = DateTime::fromFields(c.y, c.m, c.d, 13, 5, 0);
@@ -110,7 +114,11 @@ TEST(DateTime, IsoTextRoundTrip) {
 }
 
 TEST(DateTimeText, FollowsTheLocale) {
-    struct Case { const char* locale; const char* midnight; const char* afternoon; };
+    struct Case {
+        const char* locale;
+        const char* midnight;
+        const char* afternoon;
+    };
     const Case cases[] = {
         {"C", "03/04/06", "03/04/06 18:30:05"},
         {"en_GB.UTF-8", "04/03/06", "04/03/06 18:30:05"},

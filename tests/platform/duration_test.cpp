@@ -9,16 +9,15 @@ namespace tollwick {
 namespace {
 
 TEST(FormatDuration, Table) {
-    struct Case { long long seconds; const char* text; };
+    struct Case {
+        long long seconds;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, "  0:00:00"},
-        {100 * 3600 + 5 * 60 + 7, "100:05:07"},
-        {59, "  0:00:59"},
-        {60, "  0:01:00"},
-        {3599, "  0:59:59"},
-        {3600, "  1:00:00"},
-        {24 * 3600, " 24:00:00"},
-        {1000 * 3600 + 1, "1000:00:01"},
+        {0, "  0:00:00"},         {100 * 3600 + 5 * 60 + 7, "100:05:07"},
+        {59, "  0:00:59"},        {60, "  0:01:00"},
+        {3599, "  0:59:59"},      {3600, "  1:00:00"},
+        {24 * 3600, " 24:00:00"}, {1000 * 3600 + 1, "1000:00:01"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDuration(TimeSpan::fromSeconds(c.seconds)), c.text) << c.seconds;
@@ -34,10 +33,13 @@ TEST(FormatDuration, RoundsToTheNearestSecond) {
 }
 
 TEST(GetPeriodNumbers, FollowsTheClock) {
-    struct Case { int y, m, d; int month, week; };
+    struct Case {
+        int y, m, d;
+        int month, week;
+    };
     const Case cases[] = {
-        {2017, 1, 1, 1, 0},    // Sunday 1 January
-        {2017, 1, 2, 1, 1},    // Monday after it
+        {2017, 1, 1, 1, 0}, // Sunday 1 January
+        {2017, 1, 2, 1, 1}, // Monday after it
         {2018, 12, 31, 12, 53},
         {2006, 3, 4, 3, 9},
     };
@@ -52,8 +54,8 @@ TEST(GetPeriodNumbers, FollowsTheClock) {
 
 TEST(GetPeriodNumbers, AgreesWithStrftimeForEveryDayOfSomeYears) {
     for (int year : {1999, 2000, 2016, 2023, 2024}) {
-        for (DateTime t = DateTime::fromFields(year, 1, 1, 12);
-             t.fields()->year == year; t = t + TimeSpan::fromSeconds(86400)) {
+        for (DateTime t = DateTime::fromFields(year, 1, 1, 12); t.fields()->year == year;
+             t = t + TimeSpan::fromSeconds(86400)) {
             const auto f = *t.fields();
             std::tm tm{};
             tm.tm_year = f.year - 1900;

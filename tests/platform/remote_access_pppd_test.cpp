@@ -53,7 +53,8 @@ protected:
 
     void Process(int pid, const std::string& comm, const std::vector<std::string>& args,
                  unsigned long long startTime = 1000) {
-        WriteText(settings.procDir + "/" + std::to_string(pid) + "/stat", StatLine(pid, comm, startTime));
+        WriteText(settings.procDir + "/" + std::to_string(pid) + "/stat",
+                  StatLine(pid, comm, startTime));
         std::string cmdline;
         for (const std::string& a : args) cmdline += a + '\0';
         WriteText(settings.procDir + "/" + std::to_string(pid) + "/cmdline", cmdline);
@@ -95,7 +96,8 @@ TEST_F(PppdFixtureTest, ConnectionsComeFromPidFilesOfRunningPppds) {
     PppdRemoteAccess access(settings);
     std::vector<RemoteConnectionInfo> none;
     std::size_t count = 0;
-    EXPECT_EQ(access.EnumConnections(std::span<RemoteConnectionInfo>(none), count), remote_error::kBufferTooSmall);
+    EXPECT_EQ(access.EnumConnections(std::span<RemoteConnectionInfo>(none), count),
+              remote_error::kBufferTooSmall);
     EXPECT_EQ(count, 2u);
 
     std::vector<RemoteConnectionInfo> found = Enumerate(access);
@@ -154,11 +156,14 @@ TEST_F(PppdFixtureTest, HangUpSignalsOnlyTheTrackedProcess) {
 }
 
 TEST_F(PppdFixtureTest, PhoneNumberFromThePeerOrItsChatScript) {
-    WriteText(settings.pppDir + "/peers/inline", "connect \"/usr/sbin/chat -v '' ATDT0845123 CONNECT\"\n");
-    WriteText(settings.pppDir + "/peers/script",
-              "/dev/ttyS0\n# connect \"chat ATDT999\"\nconnect \"/usr/sbin/chat -v -f /etc/chatscripts/isp\"\n");
-    WriteText(root.file("etc/chatscripts/isp"), "ABORT BUSY\n'' ATZ\nOK atdp01632960123\nCONNECT ''\n");
-    WriteText(settings.pppDir + "/peers/given", "connect 'chat -T 0161496 -f /etc/chatscripts/t'\n");
+    WriteText(settings.pppDir + "/peers/inline",
+              "connect \"/usr/sbin/chat -v '' ATDT0845123 CONNECT\"\n");
+    WriteText(settings.pppDir + "/peers/script", "/dev/ttyS0\n# connect \"chat ATDT999\"\nconnect "
+                                                 "\"/usr/sbin/chat -v -f /etc/chatscripts/isp\"\n");
+    WriteText(root.file("etc/chatscripts/isp"),
+              "ABORT BUSY\n'' ATZ\nOK atdp01632960123\nCONNECT ''\n");
+    WriteText(settings.pppDir + "/peers/given",
+              "connect 'chat -T 0161496 -f /etc/chatscripts/t'\n");
     WriteText(root.file("etc/chatscripts/t"), "OK ATDT\\T\n");
     WriteText(settings.pppDir + "/peers/none", "/dev/ttyS0\n");
 
@@ -213,7 +218,9 @@ public:
     explicit PrivateNetwork(const std::string& sysDir) {
         original_ = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         if (original_ < 0) return;
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
         if (unshare(CLONE_NEWNET) != 0) return;
         ns_ = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
         fs::create_directories(sysDir);
@@ -246,10 +253,12 @@ public:
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         pid_t pid = 0;
-        const bool spawned = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+        const bool spawned =
+            posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
         setns(original_, CLONE_NEWNET);
         int status = 0;
-        return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
     }
 
 private:
@@ -265,14 +274,18 @@ public:
     FakePppd(const std::string& binDir, const std::string& runDir, const std::string& peer) {
         fs::create_directories(binDir);
         const std::string program = binDir + "/pppd";
-        fs::copy_file(std::string(TOLLWICK_SOURCE_DIR) + "/tests/platform/remote_access_fixtures/fake-pppd.sh",
+        fs::copy_file(std::string(TOLLWICK_SOURCE_DIR) +
+                          "/tests/platform/remote_access_fixtures/fake-pppd.sh",
                       program, fs::copy_options::overwrite_existing);
         fs::permissions(program, fs::perms::owner_all);
         const std::string runVar = "FAKE_PPPD_RUN_DIR=" + runDir;
-        std::vector<char*> envp{const_cast<char*>(runVar.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        std::vector<char*> envp{const_cast<char*>(runVar.c_str()),
+                                const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
         std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("call"),
-                                const_cast<char*>(peer.c_str()), const_cast<char*>("/dev/ttyS9"), nullptr};
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+                                const_cast<char*>(peer.c_str()), const_cast<char*>("/dev/ttyS9"),
+                                nullptr};
+        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = 0;
     }
     ~FakePppd() {
         if (pid_ > 0 && !Ended()) {
@@ -309,7 +322,8 @@ TEST(PppdProcessTest, RealPppdAndInterfaceInAPrivateNetwork) {
     if (PrivateNetwork::IpProgram().empty()) GTEST_SKIP() << "needs ip(8) from iproute2";
     test::TempDir dir;
     PrivateNetwork network(dir.file("sys"));
-    if (!network.ready()) GTEST_SKIP() << "network namespaces or sysfs mounts are not available here";
+    if (!network.ready())
+        GTEST_SKIP() << "network namespaces or sysfs mounts are not available here";
 
     PppdSettings settings;
     settings.runDir = dir.file("run");

@@ -15,7 +15,8 @@ namespace {
 using namespace remote_state;
 using sim::SimConnection;
 
-SimConnection Call(RemoteHandle handle, const std::string& entry, int64_t dialledAt, int64_t connectAfter) {
+SimConnection Call(RemoteHandle handle, const std::string& entry, int64_t dialledAt,
+                   int64_t connectAfter) {
     SimConnection c;
     c.handle = handle;
     c.entryName = entry;
@@ -46,7 +47,8 @@ TEST(SimStateTest, StateFollowsTheCallsTimeline) {
         {&hungUp, 20'000 + sim::kReleaseDelayMs, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sim::SimStateAt(*c.call, c.at), c.state) << "handle " << c.call->handle << " at " << c.at;
+        EXPECT_EQ(sim::SimStateAt(*c.call, c.at), c.state)
+            << "handle " << c.call->handle << " at " << c.at;
 }
 
 TEST(SimStateTest, FileRoundTripsAndDamagedFilesAreRejected) {
@@ -67,8 +69,8 @@ TEST(SimStateTest, FileRoundTripsAndDamagedFilesAreRejected) {
 
     const std::string damaged[] = {
         text.substr(0, text.size() / 2),           // torn
-        text.substr(0, text.rfind("end=")),         // no end marker
-        "handle=0\nentry=x\ndialled-at=1\nend=\n",  // no handle
+        text.substr(0, text.rfind("end=")),        // no end marker
+        "handle=0\nentry=x\ndialled-at=1\nend=\n", // no handle
         "handle=3\nentry=x\ndialled-at=soon\nend=\n",
         "garbage\n",
         "",
@@ -79,7 +81,8 @@ TEST(SimStateTest, FileRoundTripsAndDamagedFilesAreRejected) {
 class SimBackendTest : public ::testing::Test {
 protected:
     void Write(const SimConnection& c) {
-        ASSERT_TRUE(WriteFileAtomically(dir.file(sim::ConnectionFileName(c.handle)), sim::FormatSimConnection(c)));
+        ASSERT_TRUE(WriteFileAtomically(dir.file(sim::ConnectionFileName(c.handle)),
+                                        sim::FormatSimConnection(c)));
     }
     test::TempDir dir;
     int64_t now = 100'000;

@@ -58,8 +58,8 @@ TEST(ConfigStore, WrittenFileReloadsTheSameAndReadsAsText) {
     EXPECT_EQ(again->readInt("Settings", "Negative", 0), -5);
     EXPECT_EQ(again->readString("KeyColours", "Empty", "default"), "");
     EXPECT_THAT(again->enumerateValues(kApp + "Phone Entries"),
-                ElementsAre(Pair("Back\\slash \"quoted\"", "a\\b\"c"), Pair("Multi", "line one\nline two"),
-                            Pair("Euro", "5 \xE2\x82\xAC")));
+                ElementsAre(Pair("Back\\slash \"quoted\"", "a\\b\"c"),
+                            Pair("Multi", "line one\nline two"), Pair("Euro", "5 \xE2\x82\xAC")));
     EXPECT_THAT(again->enumerateSubkeys(kApp),
                 ElementsAre("PhoneLine1", "Settings", "Phone Entries", "KeyColours"));
     // Nothing changed, so reloading and saving gives the same text.
@@ -107,7 +107,8 @@ TEST(ConfigStore, ReadThroughASectionCreatesItExceptReadOnly) {
     EXPECT_EQ(store->readString("A\\B", "Missing", "dflt"), "dflt");
     EXPECT_TRUE(store->keyExists(kApp + "A\\B"));
     EXPECT_TRUE(store->enumerateValues(kApp + "A\\B").empty());
-    EXPECT_THAT(FileText(path), HasSubstr("[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\A\\B]\n"));
+    EXPECT_THAT(FileText(path),
+                HasSubstr("[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\A\\B]\n"));
 }
 
 TEST(ConfigStore, MissingWrongTypeAndDeletedValuesYieldTheDefault) {
@@ -123,7 +124,8 @@ TEST(ConfigStore, MissingWrongTypeAndDeletedValuesYieldTheDefault) {
     store->writeString("S", "", "unnamed");
     EXPECT_EQ(store->readString("S\\", "", ""), "unnamed");
     // Only string values are enumerated, the unnamed one with an empty name.
-    EXPECT_THAT(store->enumerateValues(kApp + "S"), ElementsAre(Pair("Text", "12"), Pair("", "unnamed")));
+    EXPECT_THAT(store->enumerateValues(kApp + "S"),
+                ElementsAre(Pair("Text", "12"), Pair("", "unnamed")));
     EXPECT_TRUE(store->enumerateValues(kApp + "Nowhere").empty());
     EXPECT_TRUE(store->enumerateSubkeys(kApp + "Nowhere").empty());
 }
@@ -134,7 +136,8 @@ TEST(ConfigStore, DeletesValuesAndTreesByFullPath) {
     store->writeString("Phone Entries", "B", "Free Call");
     store->writeString("Phone Entries", "C", "Low Call");
     store->deleteValues(kApp + "Phone Entries", {"a", "c", "not there"});
-    EXPECT_THAT(store->enumerateValues(kApp + "Phone Entries"), ElementsAre(Pair("B", "Free Call")));
+    EXPECT_THAT(store->enumerateValues(kApp + "Phone Entries"),
+                ElementsAre(Pair("B", "Free Call")));
 
     store->writeInt("PhoneLine1\\Costings\\Local Call", "N", 1);
     store->writeInt("PhoneLine1\\Costings\\Free Call\\Deeper", "N", 1);
@@ -153,13 +156,12 @@ TEST(ConfigStore, DeletesValuesAndTreesByFullPath) {
 TEST(ConfigStore, DamagedLinesAreReportedByNumberAndTheOriginalIsKept) {
     test::TempDir dir;
     const std::string path = dir.file("Tollwick.reg");
-    const std::string original =
-        "REGEDIT4\n"
-        "\n"
-        "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Settings]\n"
-        "\"ShowMsg\"=dword:1\n"
-        "\"MaxLog\"=dword:nonsense\n"
-        "\"AutoPurge\"=dword:00000000\n";
+    const std::string original = "REGEDIT4\n"
+                                 "\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Settings]\n"
+                                 "\"ShowMsg\"=dword:1\n"
+                                 "\"MaxLog\"=dword:nonsense\n"
+                                 "\"AutoPurge\"=dword:00000000\n";
     ASSERT_TRUE(WriteFileAtomically(path, original));
 
     testing::internal::CaptureStderr();
@@ -225,7 +227,8 @@ TEST(ConfigStore, AFailedWriteLeavesThePreviousFileWhole) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(FileText(path), before);
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
 }
 

@@ -51,7 +51,8 @@ TEST(RegFile, LoadsAVersion5ExportInUtf16) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     EXPECT_EQ(store->readString("", "CurrentPhoneLine", ""), "PhoneLine1");
-    EXPECT_EQ(store->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9" "com \xE2\x98\x8E");
+    EXPECT_EQ(store->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9"
+                                                         "com \xE2\x98\x8E");
     EXPECT_EQ(store->readString("PhoneLine1", "", ""), "BT");
     EXPECT_EQ(store->readInt("Settings", "AutoPurge", 1), 0);
     EXPECT_EQ(store->readString("Settings", "ColumnWidths", ""), "100"); // hex(1) in UTF-16
@@ -65,20 +66,23 @@ TEST(RegFile, LoadsAVersion5ExportInUtf16) {
     // Written back as REGEDIT4 in UTF-8, the same settings reload.
     store->writeInt("Settings", "AutoPurge", 0);
     auto again = ConfigStore::openFile(dir.file("Tollwick.reg"));
-    EXPECT_EQ(again->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9" "com \xE2\x98\x8E");
+    EXPECT_EQ(again->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9"
+                                                         "com \xE2\x98\x8E");
     EXPECT_EQ(again->readString("Phone Entries", "LogFolder", ""), "%USERPROFILE%\\Tollwick");
     EXPECT_THAT(test::FileText(dir.file("Tollwick.reg")), HasSubstr("\"BigCounter\"=hex(b):01,00"));
 }
 
 TEST(RegFile, LoadsAVersion5ExportInUtf8WithAByteOrderMark) {
     KeyNode root("");
-    const auto warnings = ParseRegFile(
-        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1]\r\n"
-        "@=\"T\xC3\xA9l\xC3\xA9" "com\"\r\n",
-        root);
+    const auto warnings =
+        ParseRegFile("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1]\r\n"
+                     "@=\"T\xC3\xA9l\xC3\xA9"
+                     "com\"\r\n",
+                     root);
     EXPECT_TRUE(warnings.empty());
-    EXPECT_THAT(FormatRegFile(root), HasSubstr("@=\"T\xC3\xA9l\xC3\xA9" "com\"\n"));
+    EXPECT_THAT(FormatRegFile(root), HasSubstr("@=\"T\xC3\xA9l\xC3\xA9"
+                                               "com\"\n"));
 }
 
 TEST(RegFile, HexStringsFollowTheHeaderNotTheFileEncoding) {
@@ -104,7 +108,8 @@ TEST(RegFile, HexStringsFollowTheHeaderNotTheFileEncoding) {
     for (const Case& c : cases) {
         KeyNode root("");
         EXPECT_TRUE(ParseRegFile(c.file, root).empty()) << c.file;
-        const KeyNode* app = root.findSubkey("Software")->findSubkey("Brackwater")->findSubkey("Tollwick");
+        const KeyNode* app =
+            root.findSubkey("Software")->findSubkey("Brackwater")->findSubkey("Tollwick");
         ASSERT_NE(app, nullptr);
         ASSERT_NE(app->findValue("V"), nullptr) << c.file;
         EXPECT_EQ(app->findValue("V")->text, c.text) << c.file;
@@ -146,9 +151,10 @@ TEST(RegFile, SkipsEachDamagedLineAndLoadsTheRest) {
         {"\"Hex\"=hex:", false},
     };
     for (const Case& c : cases) {
-        const std::string file = std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\n"
-                                             "\"Before\"=dword:00000001\n") +
-                                 c.line + "\n\"After\"=\"ok\"\n";
+        const std::string file =
+            std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick]\n"
+                        "\"Before\"=dword:00000001\n") +
+            c.line + "\n\"After\"=\"ok\"\n";
         KeyNode root("");
         const auto warnings = ParseRegFile(file, root);
         if (c.warns) {
@@ -168,8 +174,8 @@ TEST(RegFile, SkipsEachDamagedLineAndLoadsTheRest) {
 
 TEST(RegFile, HandWrittenFilesAreReadLeniently) {
     const std::string file =
-        "\"Orphan\"=\"before any key\"\n"                         // line 1: no header, no key
-        "[hkcu\\software\\BRACKWATER\\tollwick\\Settings\\]\n"   // short hive, any case
+        "\"Orphan\"=\"before any key\"\n"                      // line 1: no header, no key
+        "[hkcu\\software\\BRACKWATER\\tollwick\\Settings\\]\n" // short hive, any case
         "  \"ShowMsg\" = dword:1  \n"
         "\"Gone\"=\"x\"\n"
         "\"Gone\"=-\n"
@@ -184,11 +190,10 @@ TEST(RegFile, HandWrittenFilesAreReadLeniently) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].line, 1); // missing header
     EXPECT_EQ(warnings[1].line, 1); // value before any key
-    EXPECT_EQ(FormatRegFile(root),
-              "REGEDIT4\n\n"
-              "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick]\n\n"
-              "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick\\Settings]\n"
-              "\"ShowMsg\"=dword:00000001\n\n");
+    EXPECT_EQ(FormatRegFile(root), "REGEDIT4\n\n"
+                                   "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick]\n\n"
+                                   "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick\\Settings]\n"
+                                   "\"ShowMsg\"=dword:00000001\n\n");
 }
 
 TEST(RegFile, LongHexDataIsWrappedAndReadsBack) {
@@ -210,12 +215,14 @@ TEST(RegFile, LongHexDataIsWrappedAndReadsBack) {
     v.text = "two\r\nlines";
     key->setValue(v);
     const std::string text = FormatRegFile(root);
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1)
         EXPECT_LE(end - start, 80u);
 
     KeyNode back("");
     EXPECT_TRUE(ParseRegFile(text, back).empty());
-    const KeyNode* app = back.findSubkey("Software")->findSubkey("Brackwater")->findSubkey("Tollwick");
+    const KeyNode* app =
+        back.findSubkey("Software")->findSubkey("Brackwater")->findSubkey("Tollwick");
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->findValue("Blob")->raw, bytes);
     EXPECT_EQ(app->findValue("Text")->text, "two\r\nlines");

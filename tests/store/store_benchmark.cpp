@@ -16,7 +16,8 @@ std::string LargeStoreText() {
     KeyNode root("");
     KeyNode* app = &root;
     bool created = false;
-    for (const char* part : {"Software", "Brackwater", "Tollwick"}) app = &app->subkey(part, created);
+    for (const char* part : {"Software", "Brackwater", "Tollwick"})
+        app = &app->subkey(part, created);
     auto text = [](std::string name, std::string data) {
         StoredValue v;
         v.name = std::move(name);
@@ -29,7 +30,8 @@ std::string LargeStoreText() {
         KeyNode& costings = lineKey.subkey("Costings", created);
         for (int type = 1; type <= 12; ++type) {
             KeyNode& key = costings.subkey("Other Call " + std::to_string(type), created);
-            for (const char* rate : {"Peak Rate", "Off Peak Rate", "Weekend Rate", "Other Rate", "MinCallCost"})
+            for (const char* rate :
+                 {"Peak Rate", "Off Peak Rate", "Weekend Rate", "Other Rate", "MinCallCost"})
                 key.setValue(text(rate, "0.050000"));
             for (int range = 1; range <= 6; ++range)
                 key.setValue(text("Peak Rate" + std::to_string(range), "0012a034"));

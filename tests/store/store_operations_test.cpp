@@ -31,7 +31,8 @@ TEST(GeneralSettings, DefaultsOnAnEmptyStoreAndCreatesTheSection) {
 TEST(StoreOperations, DeleteAppSubkeyRemovesALineWithAllItsCostings) {
     auto store = ConfigStore::inMemory();
     store->writeString("PhoneLine2", "", "Cable");
-    for (const char* type : {"National Call", "Local Call", "Low Call", "Free Call", "Other Call 1"}) {
+    for (const char* type :
+         {"National Call", "Local Call", "Low Call", "Free Call", "Other Call 1"}) {
         store->writeString(std::string("PhoneLine2\\Costings\\") + type, "Peak Rate", "0.1");
         store->writeInt(std::string("PhoneLine2\\Costings\\") + type, "NumPeakTimeRanges", 1);
     }

@@ -17,10 +17,10 @@ public:
     struct Connection {
         RemoteConnectionInfo info;
         int32_t state = remote_state::kOpenPort;
-        bool listed = true;            // part of the enumeration
-        bool released = false;         // status answers kInvalidHandle
-        int releaseAfterQueries = -1;  // >= 0: released after that many more queries
-        uint32_t statusError = 0;      // non-zero: the status query fails with it
+        bool listed = true;           // part of the enumeration
+        bool released = false;        // status answers kInvalidHandle
+        int releaseAfterQueries = -1; // >= 0: released after that many more queries
+        uint32_t statusError = 0;     // non-zero: the status query fails with it
     };
 
     void Add(RemoteHandle handle, const std::string& entryName, int32_t state,
@@ -44,12 +44,14 @@ public:
         c->releaseAfterQueries = queriesBeforeRelease;
     }
     void FailStatus(RemoteHandle handle, uint32_t error) { Find(handle)->statusError = error; }
-    void SetPhonebook(const std::string& entryName, PhonebookEntry entry) { phonebook_[entryName] = entry; }
+    void SetPhonebook(const std::string& entryName, PhonebookEntry entry) {
+        phonebook_[entryName] = entry;
+    }
     void FailEnumeration(uint32_t error) { enumError_ = error; }
     // Runs inside the next status query of the handle (once).
     void OnStatusQuery(std::function<void(RemoteHandle)> hook) { statusHook_ = std::move(hook); }
 
-    std::vector<std::size_t> enumCapacities;   // buffer size of each enumeration call
+    std::vector<std::size_t> enumCapacities; // buffer size of each enumeration call
     std::vector<RemoteHandle> hangUps;
     int statusQueries = 0;
 

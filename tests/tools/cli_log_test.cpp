@@ -57,14 +57,15 @@ TEST(CliLog, DumpPrintsEveryRecordAsOneJsonLine) {
     const CliRun r = run({"log", "dump", path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out,
-              "{\"phone_line\":\"BT\",\"entry\":\"Demon \\\"work\\\"\",\"number\":\"0845 0791\","
-              "\"call_type\":\"Local Call\",\"start\":\"2026-12-18 07:50:20\","
-              "\"end\":\"2026-12-18 08:10:05\",\"cost\":0.5,\"segments\":["
-              "{\"band\":1,\"seconds\":580,\"cost\":0.25},{\"band\":0,\"seconds\":605,\"cost\":0.25}]}\n"
-              "{\"phone_line\":\"Caf\\u00e9 line\",\"entry\":\"Tab\\u0009here\",\"number\":\"\","
-              "\"call_type\":\"Not available\",\"start\":null,\"end\":\"2026-12-18 09:00:00\","
-              "\"cost\":0,\"segments\":[]}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\"phone_line\":\"BT\",\"entry\":\"Demon \\\"work\\\"\",\"number\":\"0845 0791\","
+        "\"call_type\":\"Local Call\",\"start\":\"2026-12-18 07:50:20\","
+        "\"end\":\"2026-12-18 08:10:05\",\"cost\":0.5,\"segments\":["
+        "{\"band\":1,\"seconds\":580,\"cost\":0.25},{\"band\":0,\"seconds\":605,\"cost\":0.25}]}\n"
+        "{\"phone_line\":\"Caf\\u00e9 line\",\"entry\":\"Tab\\u0009here\",\"number\":\"\","
+        "\"call_type\":\"Not available\",\"start\":null,\"end\":\"2026-12-18 09:00:00\","
+        "\"cost\":0,\"segments\":[]}\n");
 
     const CliRun check = run({"log", "check", path});
     EXPECT_EQ(check.status, 0);

@@ -38,17 +38,16 @@ protected:
 };
 
 TEST_F(PriceCommand, WorkedExamplesOnAnEmptyStore) {
-    const CliRun peak = Price({"--type", "Local Call", "--start", "2026-12-14 07:50:20", "--end",
-                            "2026-12-14 08:10:05"});
+    const CliRun peak = Price(
+        {"--type", "Local Call", "--start", "2026-12-14 07:50:20", "--end", "2026-12-14 08:10:05"});
     EXPECT_EQ(peak.status, 0) << peak.err;
-    EXPECT_EQ(peak.out,
-              "cost\t£0.50\t0.495833\n"
-              "Off Peak Rate\t  0:09:40\t0.193333\n"
-              "Peak Rate\t  0:10:05\t0.302500\n");
+    EXPECT_EQ(peak.out, "cost\t£0.50\t0.495833\n"
+                        "Off Peak Rate\t  0:09:40\t0.193333\n"
+                        "Peak Rate\t  0:10:05\t0.302500\n");
     EXPECT_EQ(peak.err, "");
 
     const CliRun weekend = Price({"--type", "National Call", "--start", "2026-12-19 14:00:00",
-                               "--end", "2026-12-19 14:02:00", "--json"});
+                                  "--end", "2026-12-19 14:02:00", "--json"});
     EXPECT_EQ(weekend.status, 0) << weekend.err;
     EXPECT_EQ(weekend.out, "{\"cost\": 0.0500000007, \"currency\": \"£0.05\", \"segments\": "
                            "[{\"band\": 2, \"seconds\": 120, \"cost\": 0.0199999809}]}\n");
@@ -69,7 +68,7 @@ TEST_F(PriceCommand, UsesTheStoredScheduleOfTheCurrentLine) {
         schedule.SaveSchedule(*store, "PhoneLine2", OtherCallTypeKey(slot));
     }
     const CliRun run = Price({"--type", "Other Call 1", "--start", "2026-12-16 10:00:00", "--end",
-                           "2026-12-16 10:00:59", "--json"});
+                              "2026-12-16 10:00:59", "--json"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\"cost\": 0.590000"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("{\"band\": 3, \"seconds\": 59,"), std::string::npos) << run.out;
@@ -124,8 +123,8 @@ TEST_F(PriceCommand, BadInputNamesTheProblemAndExitsTwo) {
 
 TEST_F(PriceCommand, AmountsKeepAPointWhateverTheNumericLocale) {
     test::LocaleGuard numeric(LC_NUMERIC, "de_DE.UTF-8");
-    const CliRun run = Price({"--type", "Local Call", "--start", "2026-12-14 08:00:00", "--end",
-                           "2026-12-14 09:00:00"});
+    const CliRun run = Price(
+        {"--type", "Local Call", "--start", "2026-12-14 08:00:00", "--end", "2026-12-14 09:00:00"});
     EXPECT_EQ(run.out, "cost\t£1.80\t1.800000\nPeak Rate\t  1:00:00\t1.800000\n");
 }
 

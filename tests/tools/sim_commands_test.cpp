@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(SimCommandsTest, DialPrintsNewHandlesAndListShowsTheCalls) {
-    Result first = Run({"dial", "My ISP", "--number", "4960000", "--area-code", "0161", "--use-area-code",
-                        "--connect-after", "0"});
+    Result first = Run({"dial", "My ISP", "--number", "4960000", "--area-code", "0161",
+                        "--use-area-code", "--connect-after", "0"});
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "1\n");
     Result second = Run({"dial", "Work", "--device-type", "ISDN", "--device-name", "Card 1"});

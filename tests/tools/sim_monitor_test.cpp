@@ -45,7 +45,8 @@ ToolResult RunTool(const std::vector<std::string>& args) {
     close(fds[1]);
     ToolResult result;
     char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, static_cast<std::size_t>(n));
     close(fds[0]);
     if (spawned != 0) return result;
     int status = 0;

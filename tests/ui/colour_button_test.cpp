@@ -32,7 +32,8 @@ TEST(ColourStepTest, EachComponentSaturatesOnItsOwn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Step(c.colour, c.n, c.step, c.lighten), c.expected)
-            << c.colour << " n=" << c.n << " step " << c.step << (c.lighten ? " lighten" : " darken");
+            << c.colour << " n=" << c.n << " step " << c.step
+            << (c.lighten ? " lighten" : " darken");
 }
 
 TEST(AppPaletteTest, HoldsTheColourCubeRedFastestThenBlack) {
@@ -79,8 +80,8 @@ TEST_F(ColourButtonPixels, EllipseLitEdgeStepsFromOuterToInner) {
     button_.SetShape(CColourButton::Ellipse);
     const QImage image = Picture();
     EXPECT_EQ(FromLeft(image, 25, 5),
-              (std::vector<Rgb>{{255, 255, 255}, {255, 153, 153}, {255, 153, 153}, {255, 0, 0},
-                                {255, 0, 0}}));
+              (std::vector<Rgb>{
+                  {255, 255, 255}, {255, 153, 153}, {255, 153, 153}, {255, 0, 0}, {255, 0, 0}}));
     // The shadow edge on the right, outermost first: two steps, one, one, none.
     std::vector<Rgb> right;
     for (int x = 99; x >= 90; --x) {

@@ -55,7 +55,8 @@ protected:
 
     // A connection dialled while Tollwick runs: dialling at one poll, device
     // connected at the next, so it is not marked as already up.
-    void Dial(RemoteHandle handle, const std::string& entry, const std::string& deviceType = "MODEM") {
+    void Dial(RemoteHandle handle, const std::string& entry,
+              const std::string& deviceType = "MODEM") {
         access_->Add(handle, entry, remote_state::kConnectDevice, deviceType, "ttyS0");
         Poll();
         access_->SetState(handle, remote_state::kConnected);
@@ -255,7 +256,7 @@ TEST_F(ConnectionStatusDlgTest, NextAndPreviousWalkTheActiveConnections) {
         const char* caption;
     };
     const std::vector<Step> steps = {
-        {next, "Second"}, {next, "Third"}, {next, "First"},
+        {next, "Second"},    {next, "Third"},      {next, "First"},
         {previous, "Third"}, {previous, "Second"},
     };
     for (const Step& step : steps) {
@@ -472,7 +473,8 @@ TEST_F(ConnectionStatusDlgTest, UnregisteredEntryShowsNoCallTypeCostOrLimit) {
 
 TEST_F(ConnectionStatusDlgTest, CostLimitShowsTheLimitAndThePeriodTotal) {
     SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
-    SetLimit("Local Call", kCostLimit, BandBit(RateBand::Peak) | BandBit(RateBand::OffPeak), 5.0f, 1);
+    SetLimit("Local Call", kCostLimit, BandBit(RateBand::Peak) | BandBit(RateBand::OffPeak), 5.0f,
+             1);
     RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), "Local Call", 1.5f,
                                    TimeSpan{});
     Dial(11, "Home ISP");

@@ -31,8 +31,8 @@ TEST(StatusCaptionTest, CutsNamesLongerThanFortyCharacters) {
 
 TEST(DeviceTypeTextTest, OnlyTheFirstLetterIsACapital) {
     const std::pair<std::string, std::string> cases[] = {
-        {"MODEM", "Modem"}, {"modem", "Modem"}, {"PPPoE", "Pppoe"}, {"isdn", "Isdn"},
-        {"", ""},           {"x", "X"},
+        {"MODEM", "Modem"}, {"modem", "Modem"}, {"PPPoE", "Pppoe"},
+        {"isdn", "Isdn"},   {"", ""},           {"x", "X"},
     };
     for (const auto& [type, text] : cases) EXPECT_EQ(DeviceTypeText(type), text) << type;
 }

@@ -174,8 +174,8 @@ TEST_F(MainWindowTest, CostLimitWarnsOnceAndYesHangsUp) {
     const CallRecord call = LoggedCalls()[0];
     EXPECT_EQ(call.callType, "Local Call");
     EXPECT_GT(call.cost, 0.0f);
-    const std::string total = app_->GetStore().readString(
-        ScheduleSection("PhoneLine1", "Local Call"), "TotalCost", "");
+    const std::string total =
+        app_->GetStore().readString(ScheduleSection("PhoneLine1", "Local Call"), "TotalCost", "");
     EXPECT_GT(std::stof(total), 0.0f) << total;
 }
 
@@ -329,7 +329,8 @@ TEST_F(MainWindowTest, TrayClicksAndMenu) {
 void ClickThroughItsWindow(QWidget& widget) {
     QWindow* window = widget.window()->windowHandle();
     ASSERT_NE(window, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, {}, widget.mapTo(widget.window(), widget.rect().center()));
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      widget.mapTo(widget.window(), widget.rect().center()));
 }
 
 TEST_F(MainWindowTest, TheTrayStillTakesClicksWhileAChildDialogRuns) {
@@ -398,7 +399,8 @@ TEST(TrayTipTest, NamesTheLineAndCountsConnections) {
     EXPECT_EQ(TrayTipText(seventy, 5).size(), kMaxTrayTipLength);
     // A multi-byte character is kept whole.
     const std::string accents = "Tollwick (" + std::string(50, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9";
-    EXPECT_EQ(CutTrayTip(accents), "Tollwick (" + std::string(50, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(CutTrayTip(accents),
+              "Tollwick (" + std::string(50, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9");
     EXPECT_EQ(CutTrayTip(accents + "\xC3\xA9"), accents);
 }
 

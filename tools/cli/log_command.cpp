@@ -10,9 +10,8 @@
 namespace tollwick::cli {
 namespace {
 
-constexpr const char* kLogUsage =
-    "usage: tollwick-cli log dump|check|repair [FILE]\n"
-    "  FILE defaults to the user's call log\n";
+constexpr const char* kLogUsage = "usage: tollwick-cli log dump|check|repair [FILE]\n"
+                                  "  FILE defaults to the user's call log\n";
 
 // Length of the UTF-8 sequence at i, or 0 when the bytes there are not one.
 size_t utf8Length(const std::string& s, size_t i) {
@@ -21,10 +20,14 @@ size_t utf8Length(const std::string& s, size_t i) {
     size_t n = 0;
     unsigned min = 0;
     unsigned cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, min = 0x800, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000, cp = c & 0x07;
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, min = 0x80, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, min = 0x800, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, min = 0x10000, cp = c & 0x07;
+    else
+        return 0;
     if (i + n > s.size()) return 0;
     for (size_t k = 1; k < n; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -89,8 +92,8 @@ std::string jsonSeconds(TimeSpan span) {
 
 void dumpRecord(const CallRecord& r, std::ostream& out) {
     out << "{\"phone_line\":" << jsonString(r.phoneLine) << ",\"entry\":" << jsonString(r.entryName)
-        << ",\"number\":" << jsonString(r.phoneNumber) << ",\"call_type\":"
-        << jsonString(r.callType) << ",\"start\":" << jsonTime(r.startTime)
+        << ",\"number\":" << jsonString(r.phoneNumber)
+        << ",\"call_type\":" << jsonString(r.callType) << ",\"start\":" << jsonTime(r.startTime)
         << ",\"end\":" << jsonTime(r.endTime) << ",\"cost\":" << jsonAmount(r.cost)
         << ",\"segments\":[";
     for (size_t i = 0; i < r.segments.size(); ++i) {
@@ -139,8 +142,7 @@ int check(const std::string& path, std::ostream& out, std::ostream& err) {
         out << path << ": whole, " << recordsText(result.records) << "\n";
         return 0;
     }
-    out << path << ": " << result.message << " (after " << recordsText(result.records)
-        << ")\n";
+    out << path << ": " << result.message << " (after " << recordsText(result.records) << ")\n";
     return 1;
 }
 
@@ -158,8 +160,7 @@ int repair(const std::string& path, std::ostream& out, std::ostream& err) {
         return 0;
     }
     out << path << ": kept " << recordsText(result.keptRecords) << " (" << result.keptBytes
-        << " bytes), moved " << result.movedBytes << " bytes to " << path << kDamagedSuffix
-        << "\n";
+        << " bytes), moved " << result.movedBytes << " bytes to " << path << kDamagedSuffix << "\n";
     return 0;
 }
 

@@ -122,7 +122,8 @@ int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
         return 2;
     }
 
-    const auto store = ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
+    const auto store =
+        ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
     if (const auto problem = CheckCallTypeKey(*store, *options.type)) {
         err << kName << *problem << '\n';
         return 2;
@@ -138,8 +139,8 @@ int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
     const float cost = schedule.PriceCall(*start, *end, &segments);
 
     if (options.json) {
-        out << "{\"cost\": " << JsonNumber(cost) << ", \"currency\": " << JsonString(CurrencyText(cost))
-            << ", \"segments\": [";
+        out << "{\"cost\": " << JsonNumber(cost)
+            << ", \"currency\": " << JsonString(CurrencyText(cost)) << ", \"segments\": [";
         for (size_t i = 0; i < segments.size(); ++i) {
             const CallSegment& s = segments[i];
             out << (i ? ", " : "") << "{\"band\": " << static_cast<int>(s.band)

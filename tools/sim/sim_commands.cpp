@@ -75,7 +75,8 @@ const char* StateName(int32_t state) {
 }
 
 std::string NumberOf(const SimConnection& c) {
-    return PhoneNumberText({c.areaCode, c.localNumber, c.useAreaCode ? kUseCountryAndAreaCodes : 0u});
+    return PhoneNumberText(
+        {c.areaCode, c.localNumber, c.useAreaCode ? kUseCountryAndAreaCodes : 0u});
 }
 
 std::optional<int64_t> ParseSeconds(const std::string& text) {
@@ -83,7 +84,8 @@ std::optional<int64_t> ParseSeconds(const std::string& text) {
     double seconds = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
-    if (ec != std::errc() || ptr != end || !std::isfinite(seconds) || seconds < 0 || seconds > 86400)
+    if (ec != std::errc() || ptr != end || !std::isfinite(seconds) || seconds < 0 ||
+        seconds > 86400)
         return std::nullopt;
     return static_cast<int64_t>(std::llround(seconds * 1000));
 }
@@ -94,7 +96,8 @@ public:
 
     int Run(const std::string& command, const Args& rest) {
         if (!EnsureDirectory(dir_, 0700)) {
-            err_ << "tollwick-sim: cannot use the state directory " << dir_ << ": " << std::strerror(errno) << "\n";
+            err_ << "tollwick-sim: cannot use the state directory " << dir_ << ": "
+                 << std::strerror(errno) << "\n";
             return 1;
         }
         DirLock lock(dir_);
@@ -142,7 +145,8 @@ private:
     }
 
     bool Save(const SimConnection& c) {
-        if (WriteFileAtomically(PathOf(ConnectionFileName(c.handle)), FormatSimConnection(c), 0600)) return true;
+        if (WriteFileAtomically(PathOf(ConnectionFileName(c.handle)), FormatSimConnection(c), 0600))
+            return true;
         err_ << "tollwick-sim: cannot write to " << dir_ << ": " << std::strerror(errno) << "\n";
         return false;
     }
@@ -159,12 +163,15 @@ private:
             (c.endedAtMs && *c.endedAtMs <= now_ ? ending : live).push_back(c);
         }
         if (live.size() > 1) {
-            err_ << "tollwick-sim: several calls use entry '" << what << "'; give a handle (see tollwick-sim list)\n";
+            err_ << "tollwick-sim: several calls use entry '" << what
+                 << "'; give a handle (see tollwick-sim list)\n";
             return std::nullopt;
         }
         std::optional<SimConnection> match;
-        if (!live.empty()) match = live.front();
-        else if (!ending.empty()) match = ending.back();
+        if (!live.empty())
+            match = live.front();
+        else if (!ending.empty())
+            match = ending.back();
         if (!match) err_ << "tollwick-sim: no call '" << what << "' (see tollwick-sim list)\n";
         return match;
     }
@@ -186,25 +193,36 @@ private:
                 return Usage("dial: unknown option '" + option + "'");
             if (i + 1 >= rest.size()) return Usage("dial: " + option + " needs a value");
             const std::string& value = rest[++i];
-            if (option == "--number") c.localNumber = value;
-            else if (option == "--area-code") c.areaCode = value;
-            else if (option == "--device-type") c.deviceType = value;
-            else if (option == "--device-name") c.deviceName = value;
-            else if (auto ms = ParseSeconds(value)) connectAfter = *ms;
-            else return Usage("dial: --connect-after takes seconds from 0 to 86400, not '" + value + "'");
+            if (option == "--number")
+                c.localNumber = value;
+            else if (option == "--area-code")
+                c.areaCode = value;
+            else if (option == "--device-type")
+                c.deviceType = value;
+            else if (option == "--device-name")
+                c.deviceName = value;
+            else if (auto ms = ParseSeconds(value))
+                connectAfter = *ms;
+            else
+                return Usage("dial: --connect-after takes seconds from 0 to 86400, not '" + value +
+                             "'");
         }
         c.connectAfterMs = connectAfter;
         struct Limit {
             const char* what;
             const std::string& text;
             std::size_t max;
-        } limits[] = {{"ENTRY", c.entryName, kMaxEntryName}, {"--device-type", c.deviceType, kMaxDeviceType},
-                      {"--device-name", c.deviceName, kMaxDeviceName}, {"--number", c.localNumber, 128},
+        } limits[] = {{"ENTRY", c.entryName, kMaxEntryName},
+                      {"--device-type", c.deviceType, kMaxDeviceType},
+                      {"--device-name", c.deviceName, kMaxDeviceName},
+                      {"--number", c.localNumber, 128},
                       {"--area-code", c.areaCode, 16}};
         for (const Limit& l : limits) {
             if (l.text.size() > l.max)
-                return Usage(std::string("dial: ") + l.what + " is longer than " + std::to_string(l.max) + " characters");
-            if (HasControlCharacter(l.text)) return Usage(std::string("dial: ") + l.what + " holds a control character");
+                return Usage(std::string("dial: ") + l.what + " is longer than " +
+                             std::to_string(l.max) + " characters");
+            if (HasControlCharacter(l.text))
+                return Usage(std::string("dial: ") + l.what + " holds a control character");
         }
         for (const SimConnection& other : LoadSimConnections(dir_)) {
             const bool ending = other.endedAtMs && *other.endedAtMs <= now_;
@@ -235,7 +253,8 @@ private:
         for (const SimConnection& c : LoadSimConnections(dir_))
             if (c.handle >= next) next = c.handle + 1;
         if (!WriteFileAtomically(PathOf(kNextHandleFile), std::to_string(next + 1) + "\n", 0600)) {
-            err_ << "tollwick-sim: cannot write to " << dir_ << ": " << std::strerror(errno) << "\n";
+            err_ << "tollwick-sim: cannot write to " << dir_ << ": " << std::strerror(errno)
+                 << "\n";
             return std::nullopt;
         }
         return next;
@@ -257,7 +276,8 @@ private:
             return Usage("call " + std::to_string(c.handle) + " has already ended");
         const std::optional<int32_t> state = SimStateAt(c, now_);
         if (state && *state >= remote_state::kDeviceConnected)
-            return Usage("call " + std::to_string(c.handle) + " is already connected; use hangup or drop");
+            return Usage("call " + std::to_string(c.handle) +
+                         " is already connected; use hangup or drop");
         c.endedAtMs = now_;
         c.failed = true;
         return Save(c) ? 0 : 1;
@@ -267,8 +287,8 @@ private:
         for (const SimConnection& c : LoadSimConnections(dir_)) {
             const std::optional<int32_t> state = SimStateAt(c, now_);
             if (!state) continue;
-            out_ << c.handle << '\t' << c.entryName << '\t' << StateName(*state) << (c.failed ? " (failed)" : "")
-                 << '\t' << NumberOf(c) << '\n';
+            out_ << c.handle << '\t' << c.entryName << '\t' << StateName(*state)
+                 << (c.failed ? " (failed)" : "") << '\t' << NumberOf(c) << '\n';
         }
         return 0;
     }

@@ -29,8 +29,8 @@ bool writeAll(int fd, std::string_view content) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
     struct stat st {};
-    const mode_t fileMode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                         : static_cast<mode_t>(mode);
+    const mode_t fileMode =
+        stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(mode);
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return false;

@@ -68,7 +68,8 @@ bool LockedFile::open(const std::string& path, bool create, unsigned mode) {
             ::close(fd);
             return false;
         }
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             fd_ = fd;
@@ -102,8 +103,8 @@ bool LockedFile::sync() {
 
 bool AppendToFile(const std::string& path, std::string_view bytes, unsigned mode,
                   std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                          static_cast<mode_t>(mode));
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         error = reason("cannot open " + path);
         return false;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr unsigned kInterfaceUp = 0x1; // IFF_UP
 
-bool ReadFile(const std::string& path, std::string& content) { return ReadWholeFile(path, content); }
+bool ReadFile(const std::string& path, std::string& content) {
+    return ReadWholeFile(path, content);
+}
 
 std::optional<unsigned long> ParseUnsigned(const std::string& text, int base = 10) {
     if (text.empty()) return std::nullopt;
@@ -64,8 +66,10 @@ std::vector<std::string> Words(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quote) {
-            if (c == quote) quote = 0;
-            else word += c;
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
             inWord = true;
@@ -96,8 +100,10 @@ bool IsTtyWord(const std::string& word) {
 }
 
 std::string PluginKind(const std::string& plugin) {
-    std::string base = plugin.substr(plugin.rfind('/') == std::string::npos ? 0 : plugin.rfind('/') + 1);
-    if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0) base.resize(base.size() - 3);
+    std::string base =
+        plugin.substr(plugin.rfind('/') == std::string::npos ? 0 : plugin.rfind('/') + 1);
+    if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0)
+        base.resize(base.size() - 3);
     if (base == "pppoe" || base == "rp-pppoe") return "PPPoE";
     if (base == "pppoatm") return "PPPoA";
     if (base == "pppol2tp" || base == "openl2tp") return "L2TP";
@@ -120,7 +126,8 @@ std::map<pid_t, PidFileInfo> ReadPidFiles(const std::string& runDir) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        if (name.size() <= 7 || name.compare(0, 3, "ppp") != 0 || name.compare(name.size() - 4, 4, ".pid") != 0)
+        if (name.size() <= 7 || name.compare(0, 3, "ppp") != 0 ||
+            name.compare(name.size() - 4, 4, ".pid") != 0)
             continue;
         const std::string middle = name.substr(3, name.size() - 7);
         const bool isLink = middle[0] == '-';
@@ -150,17 +157,21 @@ std::string DialledNumberIn(const std::string& text) {
     std::string upper = kept;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    for (std::size_t at = upper.find("ATD"); at != std::string::npos; at = upper.find("ATD", at + 1)) {
+    for (std::size_t at = upper.find("ATD"); at != std::string::npos;
+         at = upper.find("ATD", at + 1)) {
         std::size_t i = at + 3;
         if (i < upper.size() && (upper[i] == 'T' || upper[i] == 'P')) ++i;
         std::string number;
         for (; i < kept.size(); ++i) {
             const char c = kept[i];
-            if (std::isdigit(static_cast<unsigned char>(c)) || std::strchr("*#,+-Ww", c)) number += c;
-            else break;
+            if (std::isdigit(static_cast<unsigned char>(c)) || std::strchr("*#,+-Ww", c))
+                number += c;
+            else
+                break;
         }
         // "\T" stands for the number given to chat with -T.
-        if (number.empty() && i + 1 < kept.size() && kept[i] == '\\' && kept[i + 1] == 'T') return "\\T";
+        if (number.empty() && i + 1 < kept.size() && kept[i] == '\\' && kept[i + 1] == 'T')
+            return "\\T";
         if (!number.empty()) return number;
     }
     return {};
@@ -170,10 +181,12 @@ PppdRemoteAccess::PppdRemoteAccess(PppdSettings settings) : settings_(std::move(
 
 std::optional<unsigned long long> PppdRemoteAccess::StartTimeOf(pid_t pid) const {
     std::string stat;
-    if (!ReadFile(settings_.procDir + "/" + std::to_string(pid) + "/stat", stat)) return std::nullopt;
+    if (!ReadFile(settings_.procDir + "/" + std::to_string(pid) + "/stat", stat))
+        return std::nullopt;
     const std::size_t open = stat.find('(');
     const std::size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return std::nullopt;
     if (stat.substr(open + 1, close - open - 1) != "pppd") return std::nullopt;
     std::istringstream rest(stat.substr(close + 1));
     std::string field;
@@ -210,13 +223,20 @@ std::optional<PppdRemoteAccess::Tracked> PppdRemoteAccess::Discover(pid_t pid) c
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "call" && hasValue) peer = args[++i];
-        else if (a == "linkname" && hasValue) link = args[++i];
-        else if (a == "plugin" && hasValue) plugin = args[++i];
-        else if (a == "unit" && hasValue && ParseUnsigned(args[i + 1])) t.interfaceName = "ppp" + args[++i];
-        else if (a == "ifname" && hasValue) t.interfaceName = args[++i];
-        else if (a.rfind("nic-", 0) == 0) nic = a.substr(4);
-        else if (i > 0 && tty.empty() && IsTtyWord(a)) tty = a;
+        if (a == "call" && hasValue)
+            peer = args[++i];
+        else if (a == "linkname" && hasValue)
+            link = args[++i];
+        else if (a == "plugin" && hasValue)
+            plugin = args[++i];
+        else if (a == "unit" && hasValue && ParseUnsigned(args[i + 1]))
+            t.interfaceName = "ppp" + args[++i];
+        else if (a == "ifname" && hasValue)
+            t.interfaceName = args[++i];
+        else if (a.rfind("nic-", 0) == 0)
+            nic = a.substr(4);
+        else if (i > 0 && tty.empty() && IsTtyWord(a))
+            tty = a;
     }
     // The peer file may name the device and the plugin.
     if (IsPlainName(peer)) {
@@ -224,10 +244,14 @@ std::optional<PppdRemoteAccess::Tracked> PppdRemoteAccess::Discover(pid_t pid) c
         if (ReadFile(settings_.pppDir + "/peers/" + peer, options)) {
             const std::vector<std::string> words = Words(WithoutComments(options));
             for (std::size_t i = 0; i < words.size(); ++i) {
-                if (words[i] == "plugin" && i + 1 < words.size() && plugin.empty()) plugin = words[++i];
-                else if (words[i] == "linkname" && i + 1 < words.size() && link.empty()) link = words[++i];
-                else if (words[i].rfind("nic-", 0) == 0 && nic.empty()) nic = words[i].substr(4);
-                else if (tty.empty() && IsTtyWord(words[i])) tty = words[i];
+                if (words[i] == "plugin" && i + 1 < words.size() && plugin.empty())
+                    plugin = words[++i];
+                else if (words[i] == "linkname" && i + 1 < words.size() && link.empty())
+                    link = words[++i];
+                else if (words[i].rfind("nic-", 0) == 0 && nic.empty())
+                    nic = words[i].substr(4);
+                else if (tty.empty() && IsTtyWord(words[i]))
+                    tty = words[i];
             }
         }
     }
@@ -254,7 +278,8 @@ void PppdRemoteAccess::Refresh() {
     for (const auto& entry : pidFiles) {
         const pid_t pid = entry.first;
         const PidFileInfo& info = entry.second;
-        auto it = std::find_if(tracked_.begin(), tracked_.end(), [pid](const Tracked& t) { return t.pid == pid; });
+        auto it = std::find_if(tracked_.begin(), tracked_.end(),
+                               [pid](const Tracked& t) { return t.pid == pid; });
         if (it == tracked_.end()) {
             std::optional<Tracked> found = Discover(pid);
             if (!found) continue; // stale pid file
@@ -262,14 +287,16 @@ void PppdRemoteAccess::Refresh() {
             it = tracked_.end() - 1;
         }
         if (!info.interfaceName.empty()) it->interfaceName = info.interfaceName;
-        if (it->entryName.empty()) it->entryName = !info.linkName.empty() ? info.linkName : it->interfaceName;
+        if (it->entryName.empty())
+            it->entryName = !info.linkName.empty() ? info.linkName : it->interfaceName;
     }
 }
 
 int32_t PppdRemoteAccess::StateOf(Tracked& tracked) const {
     std::string flagsText;
-    const bool present = IsPlainName(tracked.interfaceName) &&
-                         ReadFile(settings_.netDir + "/" + tracked.interfaceName + "/flags", flagsText);
+    const bool present =
+        IsPlainName(tracked.interfaceName) &&
+        ReadFile(settings_.netDir + "/" + tracked.interfaceName + "/flags", flagsText);
     if (present) {
         auto flags = ParseUnsigned(Trim(flagsText), 16);
         if (flags && (*flags & kInterfaceUp)) {
@@ -281,21 +308,24 @@ int32_t PppdRemoteAccess::StateOf(Tracked& tracked) const {
     return present ? remote_state::kDeviceConnected : remote_state::kConnectDevice;
 }
 
-uint32_t PppdRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer, std::size_t& count) {
+uint32_t PppdRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer,
+                                           std::size_t& count) {
     Refresh();
     count = tracked_.size();
     if (tracked_.size() > buffer.size()) return remote_error::kBufferTooSmall;
     for (std::size_t i = 0; i < tracked_.size(); ++i) {
         const Tracked& t = tracked_[i];
         buffer[i] = {static_cast<RemoteHandle>(t.pid), t.entryName.substr(0, kMaxEntryName),
-                     t.deviceType.substr(0, kMaxDeviceType), t.deviceName.substr(0, kMaxDeviceName)};
+                     t.deviceType.substr(0, kMaxDeviceType),
+                     t.deviceName.substr(0, kMaxDeviceName)};
     }
     return remote_error::kSuccess;
 }
 
 uint32_t PppdRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) {
-    auto it = std::find_if(tracked_.begin(), tracked_.end(),
-                           [&](const Tracked& t) { return static_cast<RemoteHandle>(t.pid) == handle; });
+    auto it = std::find_if(tracked_.begin(), tracked_.end(), [&](const Tracked& t) {
+        return static_cast<RemoteHandle>(t.pid) == handle;
+    });
     if (it == tracked_.end()) return remote_error::kInvalidHandle;
     if (!StillRunning(*it)) {
         tracked_.erase(it);
@@ -311,7 +341,8 @@ uint32_t PppdRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectio
 uint32_t PppdRemoteAccess::GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) {
     if (!IsPlainName(entryName)) return remote_error::kCannotFindEntry;
     std::string options;
-    if (!ReadFile(settings_.pppDir + "/peers/" + entryName, options)) return remote_error::kCannotFindEntry;
+    if (!ReadFile(settings_.pppDir + "/peers/" + entryName, options))
+        return remote_error::kCannotFindEntry;
     entry = PhonebookEntry{};
     std::string number = DialledNumberIn(options);
     // Else the chat script named by the connect option.
@@ -324,7 +355,8 @@ uint32_t PppdRemoteAccess::GetEntryProperties(const std::string& entryName, Phon
             if (chat[j] == "-T") chatNumber = chat[j + 1];
             if (chat[j] != "-f") continue;
             const std::string& script = chat[j + 1];
-            const std::string path = script[0] == '/' ? settings_.fileRoot + script : settings_.pppDir + "/" + script;
+            const std::string path =
+                script[0] == '/' ? settings_.fileRoot + script : settings_.pppDir + "/" + script;
             std::string text;
             if (script.find("..") == std::string::npos && ReadFile(path, text) && number.empty())
                 number = DialledNumberIn(text);
@@ -337,10 +369,12 @@ uint32_t PppdRemoteAccess::GetEntryProperties(const std::string& entryName, Phon
 }
 
 uint32_t PppdRemoteAccess::HangUp(RemoteHandle handle) {
-    auto it = std::find_if(tracked_.begin(), tracked_.end(),
-                           [&](const Tracked& t) { return static_cast<RemoteHandle>(t.pid) == handle; });
+    auto it = std::find_if(tracked_.begin(), tracked_.end(), [&](const Tracked& t) {
+        return static_cast<RemoteHandle>(t.pid) == handle;
+    });
     if (it == tracked_.end() || !StillRunning(*it)) return remote_error::kInvalidHandle;
-    const auto send = settings_.sendSignal ? settings_.sendSignal : [](pid_t pid, int sig) { return ::kill(pid, sig); };
+    const auto send = settings_.sendSignal ? settings_.sendSignal
+                                           : [](pid_t pid, int sig) { return ::kill(pid, sig); };
     return send(it->pid, SIGTERM) == 0 ? remote_error::kSuccess : remote_error::kGeneralFailure;
 }
 

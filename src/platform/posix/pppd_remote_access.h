@@ -47,7 +47,7 @@ private:
         std::string entryName;
         std::string deviceType;
         std::string deviceName;
-        std::string interfaceName;        // pppN once known
+        std::string interfaceName; // pppN once known
         bool wasUp = false;
     };
 

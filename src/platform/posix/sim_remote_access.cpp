@@ -17,13 +17,15 @@ SimRemoteAccess::SimRemoteAccess(std::string stateDir, NowFunction now)
 
 int64_t SimRemoteAccess::Now() const { return now_ ? now_() : sim::SimNowMs(); }
 
-uint32_t SimRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer, std::size_t& count) {
+uint32_t SimRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer,
+                                          std::size_t& count) {
     const int64_t now = Now();
     std::vector<RemoteConnectionInfo> listed;
     for (const sim::SimConnection& c : sim::LoadSimConnections(dir_)) {
         if (!sim::SimStateAt(c, now)) continue; // released
         listed.push_back({c.handle, c.entryName.substr(0, kMaxEntryName),
-                          c.deviceType.substr(0, kMaxDeviceType), c.deviceName.substr(0, kMaxDeviceName)});
+                          c.deviceType.substr(0, kMaxDeviceType),
+                          c.deviceName.substr(0, kMaxDeviceName)});
     }
     count = listed.size();
     if (listed.size() > buffer.size()) return remote_error::kBufferTooSmall;
@@ -60,7 +62,8 @@ uint32_t SimRemoteAccess::HangUp(RemoteHandle handle) {
     std::optional<sim::SimConnection> c = sim::LoadSimConnection(dir_, handle);
     if (!c || !sim::SimStateAt(*c, now)) return remote_error::kInvalidHandle;
     if (c->endedAtMs && *c->endedAtMs <= now) return remote_error::kSuccess; // already ending
-    return sim::RequestSimHangUp(dir_, handle, now) ? remote_error::kSuccess : remote_error::kGeneralFailure;
+    return sim::RequestSimHangUp(dir_, handle, now) ? remote_error::kSuccess
+                                                    : remote_error::kGeneralFailure;
 }
 
 } // namespace tollwick

@@ -30,7 +30,8 @@ std::optional<Number> ParseNumber(const std::string& text) {
 std::optional<RemoteHandle> HandleOfName(const std::string& name, const std::string& prefix) {
     if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     const std::string digits = name.substr(prefix.size());
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     auto handle = ParseNumber<RemoteHandle>(digits);
     if (!handle || *handle == 0) return std::nullopt;
@@ -49,7 +50,9 @@ int64_t SimNowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string ConnectionFileName(RemoteHandle handle) { return kConnectionPrefix + std::to_string(handle); }
+std::string ConnectionFileName(RemoteHandle handle) {
+    return kConnectionPrefix + std::to_string(handle);
+}
 std::string HangUpFileName(RemoteHandle handle) { return kHangUpPrefix + std::to_string(handle); }
 
 std::string FormatSimConnection(const SimConnection& c) {
@@ -137,7 +140,8 @@ std::optional<SimConnection> LoadSimConnection(const std::string& dir, RemoteHan
     if (!c || c->handle != handle) return std::nullopt;
     std::string request;
     if (ReadWholeFile(dir + "/" + HangUpFileName(handle), request)) {
-        while (!request.empty() && (request.back() == '\n' || request.back() == ' ')) request.pop_back();
+        while (!request.empty() && (request.back() == '\n' || request.back() == ' '))
+            request.pop_back();
         if (auto at = ParseNumber<int64_t>(request)) {
             if (!c->endedAtMs || *at < *c->endedAtMs) c->endedAtMs = *at;
         }
@@ -169,7 +173,8 @@ std::optional<int32_t> SimStateAt(const SimConnection& c, int64_t nowMs) {
     if (elapsed < c.connectAfterMs) {
         // Open port, port opened, connect device, in thirds of the dial.
         const int64_t third = std::max<int64_t>(1, c.connectAfterMs / 3);
-        return static_cast<int32_t>(std::clamp<int64_t>(std::max<int64_t>(elapsed, 0) / third, 0, 2));
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(std::max<int64_t>(elapsed, 0) / third, 0, 2));
     }
     if (elapsed < c.connectAfterMs + kDeviceConnectedMs) return remote_state::kDeviceConnected;
     return remote_state::kConnected;

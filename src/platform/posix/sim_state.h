@@ -28,10 +28,10 @@ struct SimConnection {
     std::string areaCode;
     std::string localNumber;
     bool useAreaCode = false;
-    int64_t dialledAtMs = 0;     // wall-clock milliseconds since 1970
-    int64_t connectAfterMs = 0;  // 0: connected from the start
+    int64_t dialledAtMs = 0;          // wall-clock milliseconds since 1970
+    int64_t connectAfterMs = 0;       // 0: connected from the start
     std::optional<int64_t> endedAtMs; // hung up or failed: Disconnected from then
-    bool failed = false;          // the dial failed before connecting
+    bool failed = false;              // the dial failed before connecting
 };
 
 // TOLLWICK_SIM_DIR, else $XDG_RUNTIME_DIR/tollwick-sim (the temporary
