@@ -63,7 +63,7 @@ TEST(CliLog, DumpPrintsEveryRecordAsOneJsonLine) {
         "\"call_type\":\"Local Call\",\"start\":\"2026-12-18 07:50:20\","
         "\"end\":\"2026-12-18 08:10:05\",\"cost\":0.5,\"segments\":["
         "{\"band\":1,\"seconds\":580,\"cost\":0.25},{\"band\":0,\"seconds\":605,\"cost\":0.25}]}\n"
-        "{\"phone_line\":\"Caf\\u00e9 line\",\"entry\":\"Tab\\u0009here\",\"number\":\"\","
+        "{\"phone_line\":\"Caf\xc3\xa9 line\",\"entry\":\"Tab\\u0009here\",\"number\":\"\","
         "\"call_type\":\"Not available\",\"start\":null,\"end\":\"2026-12-18 09:00:00\","
         "\"cost\":0,\"segments\":[]}\n");
 

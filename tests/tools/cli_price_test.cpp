@@ -49,8 +49,8 @@ TEST_F(PriceCommand, WorkedExamplesOnAnEmptyStore) {
     const CliRun weekend = Price({"--type", "National Call", "--start", "2026-12-19 14:00:00",
                                   "--end", "2026-12-19 14:02:00", "--json"});
     EXPECT_EQ(weekend.status, 0) << weekend.err;
-    EXPECT_EQ(weekend.out, "{\"cost\": 0.0500000007, \"currency\": \"£0.05\", \"segments\": "
-                           "[{\"band\": 2, \"seconds\": 120, \"cost\": 0.0199999809}]}\n");
+    EXPECT_EQ(weekend.out, "{\"cost\":0.05,\"currency\":\"£0.05\",\"segments\":"
+                           "[{\"band\":2,\"seconds\":120,\"cost\":0.01999998}]}\n");
 }
 
 TEST_F(PriceCommand, UsesTheStoredScheduleOfTheCurrentLine) {
@@ -70,8 +70,8 @@ TEST_F(PriceCommand, UsesTheStoredScheduleOfTheCurrentLine) {
     const CliRun run = Price({"--type", "Other Call 1", "--start", "2026-12-16 10:00:00", "--end",
                               "2026-12-16 10:00:59", "--json"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\"cost\": 0.590000"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("{\"band\": 3, \"seconds\": 59,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"cost\":0.5900"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("{\"band\":3,\"seconds\":59,"), std::string::npos) << run.out;
     // Read-only: nothing about the store changed.
     auto store = ConfigStore::openFile(StorePath(), ConfigStore::Mode::ReadOnly);
     EXPECT_EQ(store->readString("PhoneLine2\\Costings\\Other Call 1", "TotalCost", "missing"),

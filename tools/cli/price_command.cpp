@@ -1,9 +1,6 @@
 // tollwick-cli price: what a call costs on the current phone line under the
 // stored tariff of a call type, with its segments.
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -14,6 +11,7 @@
 #include "costing/currency.h"
 #include "costing/rate_schedule.h"
 #include "costing/store_text.h"
+#include "json_writer.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "platform/datetime.h"
@@ -31,36 +29,6 @@ struct PriceOptions {
     std::optional<std::string> end;
     bool json = false;
 };
-
-// Nine significant digits: every float reads back exactly.
-std::string JsonNumber(float value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                         std::chars_format::general, 9);
-    return ec == std::errc() ? std::string(buffer, end) : "null";
-}
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                out += escape;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 // Fills options; on bad input returns the message.
 std::optional<std::string> ParseOptions(const Args& args, PriceOptions& options) {
@@ -139,15 +107,26 @@ int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
     const float cost = schedule.PriceCall(*start, *end, &segments);
 
     if (options.json) {
-        out << "{\"cost\": " << JsonNumber(cost)
-            << ", \"currency\": " << JsonString(CurrencyText(cost)) << ", \"segments\": [";
-        for (size_t i = 0; i < segments.size(); ++i) {
-            const CallSegment& s = segments[i];
-            out << (i ? ", " : "") << "{\"band\": " << static_cast<int>(s.band)
-                << ", \"seconds\": " << s.duration.totalSecondsRounded()
-                << ", \"cost\": " << JsonNumber(s.cost) << '}';
-        }
-        out << "]}\n";
+        std::string text;
+        JsonWriter json(text);
+        json.beginObject()
+            .key("cost")
+            .number(cost)
+            .key("currency")
+            .string(CurrencyText(cost))
+            .key("segments")
+            .beginArray();
+        for (const CallSegment& s : segments)
+            json.beginObject()
+                .key("band")
+                .integer(s.band)
+                .key("seconds")
+                .seconds(s.duration)
+                .key("cost")
+                .number(s.cost)
+                .endObject();
+        json.endArray().endObject();
+        out << text << '\n';
         return 0;
     }
     out << "cost\t" << CurrencyText(cost) << '\t' << AmountStoreText(cost) << '\n';

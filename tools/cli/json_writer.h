@@ -1,0 +1,52 @@
+#pragma once
+// The JSON that tollwick-cli prints: one writer so that every command gives
+// the same forms. Text is always valid UTF-8 (bytes that are not UTF-8 are
+// read as Windows-1252, as the store reads them); amounts are the shortest
+// decimal that reads back as the same float; a number that is not finite,
+// and a date-time that is not valid, is null. No spaces between tokens.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/datetime.h"
+
+namespace tollwick::cli {
+
+class JsonWriter {
+public:
+    // Appends to out.
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    JsonWriter& beginObject();
+    JsonWriter& endObject();
+    JsonWriter& beginArray();
+    JsonWriter& endArray();
+    // The name of the next member of the open object.
+    JsonWriter& key(std::string_view name);
+
+    JsonWriter& string(std::string_view text);
+    JsonWriter& number(float value);
+    JsonWriter& number(double value);
+    JsonWriter& integer(long long value);
+    JsonWriter& boolean(bool value);
+    JsonWriter& null();
+    // "YYYY-MM-DD HH:MM:SS", or null when not valid.
+    JsonWriter& dateTime(DateTime value);
+    // Whole seconds, or null when not valid or out of range.
+    JsonWriter& seconds(TimeSpan value);
+
+private:
+    void separate();
+    void open(char bracket);
+    void close(char bracket);
+
+    std::string& out_;
+    std::vector<bool> first_; // per open container: nothing written in it yet
+    bool afterKey_ = false;
+};
+
+// A JSON string literal of the text, quotes included.
+std::string JsonString(std::string_view text);
+
+} // namespace tollwick::cli
