@@ -6,5 +6,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tollwick"));
     QApplication::setOrganizationName(QStringLiteral("Brackwater"));
+    QApplication::setApplicationVersion(QStringLiteral(TOLLWICK_VERSION));
     return tollwick::RunTollwick(application);
 }
