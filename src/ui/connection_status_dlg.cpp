@@ -18,6 +18,7 @@
 #include "costing/currency.h"
 #include "costing/rate_band.h"
 #include "costing/rate_schedule.h"
+#include "costing/running_call.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
@@ -73,7 +74,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(CConnectionMonitor& monitor, ConfigSt
                                            QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      monitor_(monitor), store_(store), schedule_(std::make_unique<RateSchedule>()),
+      monitor_(monitor), store_(store), schedules_(std::make_unique<LoadingScheduleSource>()),
       texts_(std::make_unique<Texts>()) {
     setObjectName(QStringLiteral("connectionStatusDialog"));
     BuildControls();
@@ -224,28 +225,24 @@ int CConnectionStatusDlg::ShowConnection(Which which) {
     }
     if (!entry) return 0;
 
-    schedule_->setLimitType(kNoLimit);
     shown_ = *entry;
     const DateTime now = Clock::current().now();
 
-    callTypeKey_ = GetPhoneEntryCallType(store_, shown_.entryName);
+    const RunningCallCost priced =
+        PriceRunningCall({shown_.entryName, shown_.startTime}, store_, now, *schedules_);
+    callTypeKey_ = priced.callTypeKey;
+    limitType_ = callTypeKey_.empty() ? kNoLimit : priced.limitType;
     if (callTypeKey_.empty()) {
         texts_->callType = kNotAvailable;
-        ShowLimitControls(kNoLimit, RateBand::Other);
     } else {
-        schedule_->LoadSchedule(store_, GetCurrentPhoneLine(store_, false), callTypeKey_);
-        schedule_->BuildBandGrid();
-        const RateBand band = schedule_->BandAt(now);
-        switch (schedule_->GetLimitType()) {
-        case kCostLimit: texts_->limitValue = CurrencyText(schedule_->GetCostLimit()); break;
-        case kHoursLimit:
-            texts_->limitValue = HoursLimitText(schedule_->GetHoursLimitSpan());
-            break;
+        switch (limitType_) {
+        case kCostLimit: texts_->limitValue = CurrencyText(priced.costLimit); break;
+        case kHoursLimit: texts_->limitValue = HoursLimitText(priced.hoursLimitSpan); break;
         default: texts_->limitValue.clear(); break;
         }
-        ShowLimitControls(schedule_->GetLimitType(), band);
         texts_->callType = GetCallTypeDisplayName(store_, callTypeKey_);
     }
+    ShowLimitControls(limitType_, priced.bandNowCounted);
 
     texts_->estimatedCost = kNotAvailable;
     texts_->costingPeriod = kNotAvailable;
@@ -261,7 +258,7 @@ int CConnectionStatusDlg::ShowConnection(Which which) {
     return 1;
 }
 
-void CConnectionStatusDlg::ShowLimitControls(int limitType, RateBand band) {
+void CConnectionStatusDlg::ShowLimitControls(int limitType, bool bandCounted) {
     const bool limited = limitType == kHoursLimit || limitType == kCostLimit;
     if (limited) {
         texts_->periodTotalLabel = PeriodTotalLabelText(limitType);
@@ -270,7 +267,7 @@ void CConnectionStatusDlg::ShowLimitControls(int limitType, RateBand band) {
     for (QLabel* control : {periodTotalLabel_, limitLabel_, periodTotal_, limitValue_})
         control->setVisible(limited);
     // Decided once, from the band in force when the connection is shown.
-    limitNote_->setVisible(limited && (schedule_->GetCostRateLimitFlags() & BandBit(band)) == 0);
+    limitNote_->setVisible(limited && !bandCounted);
 }
 
 void CConnectionStatusDlg::UpdateNavigationButtons() {
@@ -286,12 +283,14 @@ void CConnectionStatusDlg::RefreshStatus() {
         const DateTime now = Clock::current().now();
         texts_->duration = FormatDuration(now - shown_.startTime);
         if (!callTypeKey_.empty()) {
-            if (schedule_->GetLimitType() == kCostLimit)
-                texts_->periodTotal = CurrencyText(shown_.periodCost);
-            else if (schedule_->GetLimitType() == kHoursLimit)
-                texts_->periodTotal = FormatDuration(shown_.periodHours);
-            texts_->estimatedCost = CurrencyText(shown_.callCost);
-            texts_->costingPeriod = std::string(BandName(schedule_->BandAt(now)));
+            const RunningCallCost priced =
+                PriceRunningCall({shown_.entryName, shown_.startTime}, store_, now, *schedules_);
+            if (limitType_ == kCostLimit)
+                texts_->periodTotal = CurrencyText(priced.periodCost);
+            else if (limitType_ == kHoursLimit)
+                texts_->periodTotal = FormatDuration(priced.periodHours);
+            texts_->estimatedCost = CurrencyText(priced.callCost);
+            texts_->costingPeriod = std::string(BandName(priced.bandNow));
         }
     }
     UpdateData();

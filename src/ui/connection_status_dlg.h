@@ -45,8 +45,7 @@ inline constexpr const char* kBestTimeNote = "bestTimeNote";
 class CColourButton;
 class CConnectionMonitor;
 class ConfigStore;
-class RateSchedule;
-enum class RateBand : uint8_t;
+class ScheduleSource;
 
 class CConnectionStatusDlg : public QDialog {
     Q_OBJECT
@@ -92,7 +91,7 @@ private:
     void OnNext();
     void OnPrevious();
     void OnCancel();
-    void ShowLimitControls(int limitType, RateBand band);
+    void ShowLimitControls(int limitType, bool bandCounted);
     void UpdateData();
     void FitToText(QLabel& label);
     void BuildControls();
@@ -100,10 +99,11 @@ private:
 
     CConnectionMonitor& monitor_;
     ConfigStore& store_;
-    std::unique_ptr<RateSchedule> schedule_;
+    std::unique_ptr<ScheduleSource> schedules_;
     std::unique_ptr<Texts> texts_;
     ActiveConnection shown_;
     std::string callTypeKey_; // empty for an unregistered entry
+    int limitType_ = 0;       // of the shown call type, read when it was shown
     bool busy_ = true;
     bool initialised_ = false;
     bool registered_ = false;

@@ -14,6 +14,7 @@
 #include "costing/call_segment.h"
 #include "costing/currency.h"
 #include "costing/rate_schedule.h"
+#include "costing/running_call.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
@@ -48,7 +49,7 @@ CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      app_(app) {
+      app_(app), schedules_(std::make_unique<LoadingScheduleSource>()) {
     initTollwickResources();
     icon_ = QIcon(QStringLiteral(":/tollwick/tollwick.png"));
     setObjectName(qs(main_controls::kWindow));
@@ -432,31 +433,20 @@ void CTollwickDlg::CheckSlot(std::size_t slot) {
     ActiveConnection* entry = monitor.FindConnection(handle);
     if (!entry) return;
 
-    const std::string key = GetPhoneEntryCallType(store, entry->entryName);
-    const std::string line = GetCurrentPhoneLine(store, false);
-    RateSchedule schedule;
-    schedule.LoadSchedule(store, line, key);
-    schedule.BuildBandGrid();
-    std::vector<CallSegment> segments;
-    entry->callCost = schedule.PriceCall(entry->startTime, Clock::current().now(), &segments);
+    const RunningCallCost priced = PriceRunningCall({entry->entryName, entry->startTime}, store,
+                                                    Clock::current().now(), *schedules_);
+    entry->callCost = priced.callCost;
+    if (priced.limitType == kHoursLimit) entry->periodHours = priced.periodHours;
+    if (priced.limitType == kCostLimit) entry->periodCost = priced.periodCost;
 
     QString warning;
-    switch (schedule.GetLimitType()) {
-    case kHoursLimit:
-        entry->periodHours = schedule.AddCallToHoursTotal(segments, store, line, key, false);
-        if (schedule.IsHoursLimitExceeded(entry->periodHours) && !app_.IsSlotWarned(slot))
-            warning = qs(main_texts::kHoursWarning)
-                          .arg(schedule.hoursLimit())
-                          .arg(QString::fromStdString(entry->entryName));
-        break;
-    case kCostLimit:
-        entry->periodCost = schedule.AddCallToCostTotal(segments, store, line, key, false);
-        if (schedule.IsCostLimitExceeded(entry->periodCost) && !app_.IsSlotWarned(slot))
+    if (priced.limitExceeded && !app_.IsSlotWarned(slot)) {
+        const QString entryName = QString::fromStdString(entry->entryName);
+        if (priced.limitType == kHoursLimit)
+            warning = qs(main_texts::kHoursWarning).arg(priced.hoursLimit).arg(entryName);
+        else
             warning = qs(main_texts::kCostWarning)
-                          .arg(QString::fromStdString(CurrencyText(schedule.GetCostLimit())),
-                               QString::fromStdString(entry->entryName));
-        break;
-    default: break;
+                          .arg(QString::fromStdString(CurrencyText(priced.costLimit)), entryName);
     }
     if (warning.isEmpty()) return;
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 #include "app/main_window_link.h"
 #include "ui/system_tray.h"
@@ -23,6 +24,7 @@ namespace tollwick {
 
 class CColourButton;
 class CTollwickApp;
+class ScheduleSource;
 
 // objectNames of the main window's controls, by role.
 namespace main_controls {
@@ -132,6 +134,7 @@ private:
     void CheckSlot(std::size_t slot);
 
     CTollwickApp& app_;
+    std::unique_ptr<ScheduleSource> schedules_; // the heartbeat's schedules
     QIcon icon_;
     QLabel* messages_ = nullptr;
     QString messagesText_;

@@ -1,0 +1,51 @@
+#include "costing/running_call.h"
+
+#include "model/call_types.h"
+#include "model/phone_lines.h"
+
+namespace tollwick {
+
+const RateSchedule& LoadingScheduleSource::Get(ConfigStore& store, std::string_view phoneLineKey,
+                                               std::string_view callTypeKey) {
+    schedule_ = RateSchedule();
+    schedule_.LoadSchedule(store, phoneLineKey, callTypeKey);
+    schedule_.BuildBandGrid();
+    return schedule_;
+}
+
+RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, DateTime now,
+                                 ScheduleSource& schedules) {
+    RunningCallCost result;
+    result.callTypeKey = GetPhoneEntryCallType(store, call.entryName);
+    result.phoneLineKey = GetCurrentPhoneLine(store, false);
+    const RateSchedule& schedule = schedules.Get(store, result.phoneLineKey, result.callTypeKey);
+
+    result.callCost = schedule.PriceCall(call.startTime, now, &result.segments);
+    result.bandNow = schedule.BandAt(now);
+    result.bandNowCounted = (schedule.GetCostRateLimitFlags() & BandBit(result.bandNow)) != 0;
+    result.limitType = schedule.GetLimitType();
+    result.costLimit = schedule.GetCostLimit();
+    result.hoursLimit = schedule.hoursLimit();
+    result.hoursLimitSpan = schedule.GetHoursLimitSpan();
+    switch (result.limitType) {
+    case kHoursLimit:
+        result.periodHours = schedule.AddCallToHoursTotal(
+            result.segments, store, result.phoneLineKey, result.callTypeKey, false);
+        result.limitExceeded = schedule.IsHoursLimitExceeded(result.periodHours);
+        break;
+    case kCostLimit:
+        result.periodCost = schedule.AddCallToCostTotal(result.segments, store, result.phoneLineKey,
+                                                        result.callTypeKey, false);
+        result.limitExceeded = schedule.IsCostLimitExceeded(result.periodCost);
+        break;
+    default: break;
+    }
+    return result;
+}
+
+RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, DateTime now) {
+    LoadingScheduleSource schedules;
+    return PriceRunningCall(call, store, now, schedules);
+}
+
+} // namespace tollwick
