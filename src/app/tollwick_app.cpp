@@ -29,8 +29,6 @@
 namespace tollwick {
 namespace {
 
-constexpr AppPalette kAppPalette{};
-
 CTollwickApp* theApp = nullptr;
 
 const QEvent::Type kFinishedCallEvent = static_cast<QEvent::Type>(QEvent::User + 100);
@@ -50,8 +48,6 @@ void onTerminationSignal(int) {
 }
 
 } // namespace
-
-const AppPalette& GetAppPalette() { return kAppPalette; }
 
 CTollwickApp::CTollwickApp(QObject* parent) : QObject(parent) { theApp = this; }
 

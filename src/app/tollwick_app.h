@@ -22,7 +22,6 @@
 #include "platform/remote_access.h"
 #include "store/config_store.h"
 #include "store/general_settings.h"
-#include "ui/colour_palette.h"
 
 class QDialog;
 
@@ -35,9 +34,6 @@ class FinishedCallQueue;
 
 inline constexpr const char* kAppTitle = "Tollwick";
 inline constexpr const char* kAlreadyRunningText = "Tollwick is already running!";
-
-// The palette of every colour push button.
-const AppPalette& GetAppPalette();
 
 class CTollwickApp : public QObject {
     Q_OBJECT

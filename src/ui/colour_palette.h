@@ -37,4 +37,7 @@ private:
     std::array<Rgb, kSize> entries_{};
 };
 
+// The palette of every colour push button.
+const AppPalette& GetAppPalette();
+
 } // namespace tollwick

@@ -27,7 +27,7 @@
 #include "store/config_store.h"
 #include "ui/colour_button.h"
 #include "ui/connection_status_texts.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_scaffold.h"
 
 static void initStatusResources() { Q_INIT_RESOURCE(tollwick); }
 
@@ -42,11 +42,6 @@ constexpr const char* kShowNextQuestion = "Connection has been terminated - show
 constexpr const char* kNoConnections = "There are no connections available";
 constexpr const char* kNextCaption = "Show next active connection?";
 constexpr const char* kPreviousCaption = "Show previous connection?";
-
-constexpr Rgb kButtonFace{204, 204, 204};
-constexpr Rgb kButtonHighlightStep{51, 51, 51};
-constexpr Rgb kButtonShadowStep{51, 51, 51};
-constexpr Rgb kButtonText{0, 0, 0};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -70,109 +65,105 @@ struct CConnectionStatusDlg::Texts {
     std::string limitValue = "Cost Limit";
 };
 
-CConnectionStatusDlg::CConnectionStatusDlg(CConnectionMonitor& monitor, ConfigStore& store,
-                                           QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      monitor_(monitor), store_(store), schedules_(std::make_unique<LoadingScheduleSource>()),
+namespace {
+
+const DialogDesign kStatusDialogDesign{"connectionStatusDialog", {242, 250}};
+
+std::vector<ControlDesign> StatusDialogControls() {
+    namespace n = status_controls;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
+    return {
+        GroupBoxDesign("summaryBox", "Summary", {7, 7, 228, 206}),
+        PictureDesign("statusIcon", "Tollwick", {16, 22, 20, 20}),
+        LabelDesign("deviceNameLabel", "Device name:", {76, 25, 50, 9}, right),
+        ValueFieldDesign(n::kDeviceName, "Device name", {128, 25, 100, 19}, left, kWordWrap),
+        LabelDesign("deviceTypeLabel", "Device type:", {81, 45, 45, 9}, right),
+        ValueFieldDesign(n::kDeviceType, "Device type", {128, 45, 99, 9}),
+        LabelDesign("phoneLineLabel", "Phone line:", {90, 56, 36, 8}, left),
+        ValueFieldDesign(n::kPhoneLine, "Phone line", {128, 56, 100, 8}),
+        LabelDesign("phoneNumberLabel", "Phone number:", {77, 66, 49, 8}, right),
+        ValueFieldDesign(n::kPhoneNumber, "Phone number", {128, 66, 100, 8}),
+        LabelDesign("callTypeLabel", "Call type:", {96, 76, 30, 8}, right),
+        ValueFieldDesign(n::kCallType, "Call type", {128, 76, 100, 8}),
+        LabelDesign("startTimeLabel", "Start time:", {94, 86, 32, 8}, right),
+        ValueFieldDesign(n::kStartTime, "Start time", {128, 86, 100, 8}),
+        LabelDesign("durationLabel", "Duration:", {96, 96, 30, 8}, right),
+        ValueFieldDesign(n::kDuration, "Duration", {128, 96, 100, 8}),
+        LabelDesign("costingPeriodLabel", "Current costing period:", {54, 106, 72, 8}, right),
+        ValueFieldDesign(n::kCostingPeriod, "Current costing period", {128, 106, 51, 9}),
+        ValueFieldDesign(n::kLimitNote, "Limit note", {128, 116, 101, 8}, left, kHidden,
+                         "(rate not included in cost limit)"),
+        LabelDesign("estimatedCostLabel", "Estimated total cost this call:", {29, 130, 97, 10},
+                    right),
+        ValueFieldDesign(n::kEstimatedCost, "Estimated total cost this call", {128, 130, 100, 9}),
+        ValueFieldDesign(n::kPeriodTotalLabel, "Limit period total label", {12, 140, 114, 10},
+                         right, kHidden),
+        ValueFieldDesign(n::kPeriodTotal, "Estimated total for limit period", {128, 140, 42, 8},
+                         left, kHidden),
+        ValueFieldDesign(n::kLimitLabel, "Limit label", {57, 151, 69, 9}, right, kHidden),
+        ValueFieldDesign(n::kLimitValue, "Limit", {128, 151, 38, 9}, left, kHidden),
+        ValueFieldDesign(n::kBestTimeNote, "Best time note", {19, 190, 202, 18},
+                         Qt::AlignHCenter | Qt::AlignTop, kWordWrap | kHidden,
+                         "Best time possible, because connection was already active when "
+                         "Tollwick was started."),
+        ColourButtonDesign(n::kPrevious, "&Previous <<", {7, 223, 60, 20}, {}, 0, "Previous"),
+        ColourButtonDesign(n::kOk, "&OK", {91, 223, 60, 20}, {}, kDefault),
+        ColourButtonDesign(n::kNext, "&Next >>", {175, 223, 60, 20}, {}, 0, "Next"),
+    };
+}
+
+} // namespace
+
+CConnectionStatusDlg::CConnectionStatusDlg(CTollwickApp& app, QWidget* parent)
+    : QDialog(parent, kStatusDialogDesign.flags), app_(app), monitor_(app.GetMonitor()),
+      store_(app.GetStore()), schedules_(std::make_unique<LoadingScheduleSource>()),
       texts_(std::make_unique<Texts>()) {
-    setObjectName(QStringLiteral("connectionStatusDialog"));
-    BuildControls();
+    BuildControls(SetUpDialog(*this, kStatusDialogDesign));
     UpdateData();
 }
 
 CConnectionStatusDlg::~CConnectionStatusDlg() { Register(false); }
 
-void CConnectionStatusDlg::BuildControls() {
-    setFont(DialogFont());
-    const DialogBaseUnits units = DialogBaseUnitsOf(font());
-    setFixedSize(DialogSizeToPixels(242, 250, units));
+void CConnectionStatusDlg::BuildControls(DialogBaseUnits units) {
+    const std::vector<ControlDesign> designs = StatusDialogControls();
+    const std::vector<QWidget*> controls = tollwick::BuildControls(*this, designs, units);
+    auto label = [this](const char* name) { return FindControl<QLabel>(*this, name); };
+    namespace n = status_controls;
+    summaryBox_ = FindControl<QGroupBox>(*this, "summaryBox");
+    iconLabel_ = label("statusIcon");
+    deviceName_ = label(n::kDeviceName);
+    deviceType_ = label(n::kDeviceType);
+    phoneLine_ = label(n::kPhoneLine);
+    phoneNumber_ = label(n::kPhoneNumber);
+    callType_ = label(n::kCallType);
+    startTime_ = label(n::kStartTime);
+    duration_ = label(n::kDuration);
+    costingPeriod_ = label(n::kCostingPeriod);
+    limitNote_ = label(n::kLimitNote);
+    estimatedCost_ = label(n::kEstimatedCost);
+    periodTotalLabel_ = label(n::kPeriodTotalLabel);
+    periodTotal_ = label(n::kPeriodTotal);
+    limitLabel_ = label(n::kLimitLabel);
+    limitValue_ = label(n::kLimitValue);
+    bestTimeNote_ = label(n::kBestTimeNote);
+    previousButton_ = FindControl<CColourButton>(*this, n::kPrevious);
+    okButton_ = FindControl<CColourButton>(*this, n::kOk);
+    nextButton_ = FindControl<CColourButton>(*this, n::kNext);
 
-    summaryBox_ = new QGroupBox(QStringLiteral("Summary"), this);
-    summaryBox_->setObjectName(QStringLiteral("summaryBox"));
-    PlaceInDialogUnits(*summaryBox_, 7, 7, 228, 206, units);
-
-    iconLabel_ = new QLabel(this);
-    iconLabel_->setObjectName(QStringLiteral("statusIcon"));
-    PlaceInDialogUnits(*iconLabel_, 16, 22, 20, 20, units);
     initStatusResources();
     QIcon icon(QStringLiteral(":/tollwick/tollwick.png"));
     if (icon.isNull()) icon = QApplication::windowIcon();
     if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ComputerIcon);
     iconLabel_->setPixmap(icon.pixmap(iconLabel_->size()));
 
+    // The fixed labels widen to their text within the Summary box.
     summaryLeft_ = DialogXToPixels(9, units);
     summaryRight_ = DialogXToPixels(233, units);
-    auto label = [&](const char* text, int x, int y, int w, int h, bool right) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setTextFormat(Qt::PlainText);
-        l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-        PlaceInDialogUnits(*l, x, y, w, h, units);
-        FitToText(*l);
-        return l;
-    };
-    // A value field: plain text, so that names from outside never render as markup.
-    auto field = [&](const char* name, int x, int y, int w, int h) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setTextFormat(Qt::PlainText);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        PlaceInDialogUnits(*l, x, y, w, h, units);
-        return l;
-    };
+    for (std::size_t i = 0; i < designs.size(); ++i)
+        if (designs[i].kind == ControlKind::Label) FitToText(*static_cast<QLabel*>(controls[i]));
 
-    label("Device name:", 76, 25, 50, 9, true);
-    deviceName_ = field(status_controls::kDeviceName, 128, 25, 100, 19);
-    deviceName_->setWordWrap(true);
-    label("Device type:", 81, 45, 45, 9, true);
-    deviceType_ = field(status_controls::kDeviceType, 128, 45, 99, 9);
-    label("Phone line:", 90, 56, 36, 8, false);
-    phoneLine_ = field(status_controls::kPhoneLine, 128, 56, 100, 8);
-    label("Phone number:", 77, 66, 49, 8, true);
-    phoneNumber_ = field(status_controls::kPhoneNumber, 128, 66, 100, 8);
-    label("Call type:", 96, 76, 30, 8, true);
-    callType_ = field(status_controls::kCallType, 128, 76, 100, 8);
-    label("Start time:", 94, 86, 32, 8, true);
-    startTime_ = field(status_controls::kStartTime, 128, 86, 100, 8);
-    label("Duration:", 96, 96, 30, 8, true);
-    duration_ = field(status_controls::kDuration, 128, 96, 100, 8);
-    label("Current costing period:", 54, 106, 72, 8, true);
-    costingPeriod_ = field(status_controls::kCostingPeriod, 128, 106, 51, 9);
-    limitNote_ = field(status_controls::kLimitNote, 128, 116, 101, 8);
-    limitNote_->setText(QStringLiteral("(rate not included in cost limit)"));
-    label("Estimated total cost this call:", 29, 130, 97, 10, true);
-    estimatedCost_ = field(status_controls::kEstimatedCost, 128, 130, 100, 9);
-    periodTotalLabel_ = field(status_controls::kPeriodTotalLabel, 12, 140, 114, 10);
-    periodTotalLabel_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    periodTotal_ = field(status_controls::kPeriodTotal, 128, 140, 42, 8);
-    limitLabel_ = field(status_controls::kLimitLabel, 57, 151, 69, 9);
-    limitLabel_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    limitValue_ = field(status_controls::kLimitValue, 128, 151, 38, 9);
-    bestTimeNote_ = field(status_controls::kBestTimeNote, 19, 190, 202, 18);
-    bestTimeNote_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    bestTimeNote_->setWordWrap(true);
-    bestTimeNote_->setText(QStringLiteral(
-        "Best time possible, because connection was already active when Tollwick was started."));
-    for (QLabel* hidden :
-         {limitNote_, periodTotalLabel_, periodTotal_, limitLabel_, limitValue_, bestTimeNote_})
-        hidden->setVisible(false);
-
-    auto button = [&](const char* name, const char* text, int x) {
-        auto* b = new CColourButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        PlaceInDialogUnits(*b, x, 223, 60, 20, units);
-        b->SetShape(CColourButton::EllipseArc);
-        b->SetPalette(&GetAppPalette());
-        b->SetColours(kButtonFace, kButtonHighlightStep, kButtonShadowStep, kButtonText);
-        return b;
-    };
-    previousButton_ = button(status_controls::kPrevious, "&Previous <<", 7);
-    okButton_ = button(status_controls::kOk, "&OK", 91);
-    nextButton_ = button(status_controls::kNext, "&Next >>", 175);
-    okButton_->setDefault(true);
     okButton_->setFocus();
-
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(previousButton_, &QPushButton::clicked, this, [this] { OnPrevious(); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { OnNext(); });
@@ -200,12 +191,11 @@ void CConnectionStatusDlg::OnInitDialog() {
 }
 
 void CConnectionStatusDlg::Register(bool open) {
-    CTollwickApp* app = CTollwickApp::Instance();
     if (open) {
-        if (app) app->SetStatusDialog(this);
+        app_.SetStatusDialog(this);
         registered_ = true;
     } else if (registered_) {
-        if (app && app->GetStatusDialog() == this) app->SetStatusDialog(nullptr);
+        if (app_.GetStatusDialog() == this) app_.SetStatusDialog(nullptr);
         registered_ = false;
     }
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "monitor/active_connection.h"
+#include "ui/dialog_units.h"
 
 class QLabel;
 class QGroupBox;
@@ -44,6 +45,7 @@ inline constexpr const char* kBestTimeNote = "bestTimeNote";
 
 class CColourButton;
 class CConnectionMonitor;
+class CTollwickApp;
 class ConfigStore;
 class ScheduleSource;
 
@@ -55,8 +57,7 @@ public:
     // Result of a dialog that found no connection to show when it opened.
     static constexpr int kNoConnectionResult = 3;
 
-    CConnectionStatusDlg(CConnectionMonitor& monitor, ConfigStore& store,
-                         QWidget* parent = nullptr);
+    explicit CConnectionStatusDlg(CTollwickApp& app, QWidget* parent = nullptr);
     ~CConnectionStatusDlg() override;
 
     // Shows the current, previous or next active connection; 1 when one is
@@ -94,9 +95,10 @@ private:
     void ShowLimitControls(int limitType, bool bandCounted);
     void UpdateData();
     void FitToText(QLabel& label);
-    void BuildControls();
+    void BuildControls(DialogBaseUnits units);
     void Register(bool open);
 
+    CTollwickApp& app_;
     CConnectionMonitor& monitor_;
     ConfigStore& store_;
     std::unique_ptr<ScheduleSource> schedules_;

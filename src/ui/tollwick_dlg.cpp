@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "store/config_store.h"
 #include "ui/colour_button.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_scaffold.h"
 #include "ui/tray_tip.h"
 #ifdef TOLLWICK_HAVE_STATUS_DIALOG
 #include "ui/connection_status_dlg.h"
@@ -32,31 +32,55 @@ static void initTollwickResources() { Q_INIT_RESOURCE(tollwick); }
 namespace tollwick {
 namespace {
 
-struct ButtonDesign {
-    CColourButton* CTollwickDlg::*member;
-    const char* objectName;
-    const char* text;
-    int x, y, width, height;
-    Rgb face, highlight, shadow, textColour;
-    bool enabled; // false until the window it opens exists
-};
-
 QString qs(const char* text) { return QString::fromUtf8(text); }
+
+// The window and its controls in dialog units.
+const DialogDesign kMainWindowDesign{
+    main_controls::kWindow, {373, 181}, kDialogFlags | Qt::WindowMinimizeButtonHint};
+
+std::vector<ControlDesign> MainWindowControls() {
+    namespace n = main_controls;
+    const Rgb white{255, 255, 255};
+    const Rgb black{0, 0, 0};
+    const ButtonColours grey{{204, 204, 204}, {51, 51, 51}, {51, 51, 51}, black};
+    // Buttons whose windows do not exist yet start disabled.
+    return {
+        LabelDesign(n::kMessages, "Messages:", {103, 60, 170, 41}, Qt::AlignCenter,
+                    kWordWrap | kSunken),
+        ColourButtonDesign(n::kSettings, "Settings", {148, 5, 70, 30},
+                           {{255, 255, 0}, {0, 0, 255}, {51, 51, 0}, black}, kDisabled),
+        ColourButtonDesign(n::kCostings, "Costings", {248, 20, 70, 30},
+                           {{255, 0, 0}, {0, 153, 153}, {51, 0, 0}, white}, kDisabled),
+        ColourButtonDesign(n::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30},
+                           {{0, 153, 0}, {102, 51, 102}, {0, 51, 0}, white}, kDisabled),
+        ColourButtonDesign(n::kPhoneEntries, "Phone Entries", {5, 62, 70, 30},
+                           {{0, 0, 255}, {153, 153, 0}, {0, 0, 51}, white}, kDisabled),
+        ColourButtonDesign(n::kStatus, main_texts::kStatusUnavailable, {295, 62, 70, 30},
+                           {{153, 0, 153}, {51, 102, 51}, {51, 0, 51}, white}, 0, "Status"),
+        ColourButtonDesign(n::kPhoneLines, "Phone Lines", {40, 104, 70, 30},
+                           {{255, 153, 0}, {0, 51, 102}, {51, 51, 0}, white}, kDisabled),
+        ColourButtonDesign(n::kReports, "Reports", {270, 103, 70, 30},
+                           {{0, 153, 153}, {102, 51, 51}, {0, 51, 51}, white}, kDisabled),
+        ColourButtonDesign(n::kAbout, "About", {128, 125, 60, 20},
+                           {{153, 153, 0}, {51, 51, 102}, {51, 51, 0}, white}, kDisabled),
+        ColourButtonDesign(n::kHelp, "Help", {198, 125, 60, 20},
+                           {{0, 0, 0}, {153, 153, 153}, {0, 0, 0}, white}, kDisabled),
+        ColourButtonDesign(n::kOk, "OK", {106, 155, 60, 20}, grey, kDefault),
+        ColourButtonDesign(n::kExit, "Exit", {211, 155, 60, 20}, grey),
+    };
+}
 
 } // namespace
 
 CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
-      app_(app), schedules_(std::make_unique<LoadingScheduleSource>()) {
+    : QDialog(parent, kMainWindowDesign.flags), app_(app),
+      schedules_(std::make_unique<LoadingScheduleSource>()) {
     initTollwickResources();
     icon_ = QIcon(QStringLiteral(":/tollwick/tollwick.png"));
-    setObjectName(qs(main_controls::kWindow));
+    const DialogBaseUnits units = SetUpDialog(*this, kMainWindowDesign);
     setWindowTitle(qs(kAppTitle));
     setWindowIcon(icon_);
-    setFont(DialogFont());
-    BuildControls();
+    BuildControls(units);
     timer_.setInterval(kHeartbeatMs);
     connect(&timer_, &QTimer::timeout, this, &CTollwickDlg::OnTimerTick);
     trayRetry_.setInterval(1000);
@@ -74,169 +98,16 @@ CTollwickDlg::~CTollwickDlg() {
     tray_.Destroy();
 }
 
-void CTollwickDlg::BuildControls() {
-    const DialogBaseUnits units = DialogBaseUnitsOf(font());
-    setFixedSize(DialogSizeToPixels(373, 181, units));
+void CTollwickDlg::BuildControls(DialogBaseUnits units) {
+    const std::vector<ControlDesign> designs = MainWindowControls();
+    tollwick::BuildControls(*this, designs, units);
+    messages_ = FindControl<QLabel>(*this, main_controls::kMessages);
+    status_ = FindControl<CColourButton>(*this, main_controls::kStatus);
+    auto* ok = FindControl<CColourButton>(*this, main_controls::kOk);
+    auto* exit = FindControl<CColourButton>(*this, main_controls::kExit);
 
-    messages_ = new QLabel(this);
-    messages_->setObjectName(qs(main_controls::kMessages));
-    messages_->setAlignment(Qt::AlignCenter);
-    messages_->setWordWrap(true);
-    messages_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    messages_->setText(QStringLiteral("Messages:"));
-    PlaceInDialogUnits(*messages_, 103, 60, 170, 41, units);
-
-    const Rgb white{255, 255, 255};
-    const Rgb black{0, 0, 0};
-    const std::vector<ButtonDesign> designs = {
-        {&CTollwickDlg::settings_,
-         main_controls::kSettings,
-         "Settings",
-         148,
-         5,
-         70,
-         30,
-         {255, 255, 0},
-         {0, 0, 255},
-         {51, 51, 0},
-         black,
-         false},
-        {&CTollwickDlg::costings_,
-         main_controls::kCostings,
-         "Costings",
-         248,
-         20,
-         70,
-         30,
-         {255, 0, 0},
-         {0, 153, 153},
-         {51, 0, 0},
-         white,
-         false},
-        {&CTollwickDlg::otherCallTypes_,
-         main_controls::kOtherCallTypes,
-         "Other\nCall Types",
-         53,
-         20,
-         70,
-         30,
-         {0, 153, 0},
-         {102, 51, 102},
-         {0, 51, 0},
-         white,
-         false},
-        {&CTollwickDlg::phoneEntries_,
-         main_controls::kPhoneEntries,
-         "Phone Entries",
-         5,
-         62,
-         70,
-         30,
-         {0, 0, 255},
-         {153, 153, 0},
-         {0, 0, 51},
-         white,
-         false},
-        {&CTollwickDlg::status_,
-         main_controls::kStatus,
-         main_texts::kStatusUnavailable,
-         295,
-         62,
-         70,
-         30,
-         {153, 0, 153},
-         {51, 102, 51},
-         {51, 0, 51},
-         white,
-         true},
-        {&CTollwickDlg::phoneLines_,
-         main_controls::kPhoneLines,
-         "Phone Lines",
-         40,
-         104,
-         70,
-         30,
-         {255, 153, 0},
-         {0, 51, 102},
-         {51, 51, 0},
-         white,
-         false},
-        {&CTollwickDlg::reports_,
-         main_controls::kReports,
-         "Reports",
-         270,
-         103,
-         70,
-         30,
-         {0, 153, 153},
-         {102, 51, 51},
-         {0, 51, 51},
-         white,
-         false},
-        {&CTollwickDlg::about_,
-         main_controls::kAbout,
-         "About",
-         128,
-         125,
-         60,
-         20,
-         {153, 153, 0},
-         {51, 51, 102},
-         {51, 51, 0},
-         white,
-         false},
-        {&CTollwickDlg::help_,
-         main_controls::kHelp,
-         "Help",
-         198,
-         125,
-         60,
-         20,
-         {0, 0, 0},
-         {153, 153, 153},
-         {0, 0, 0},
-         white,
-         false},
-        {&CTollwickDlg::ok_,
-         main_controls::kOk,
-         "OK",
-         106,
-         155,
-         60,
-         20,
-         {204, 204, 204},
-         {51, 51, 51},
-         {51, 51, 51},
-         black,
-         true},
-        {&CTollwickDlg::exit_,
-         main_controls::kExit,
-         "Exit",
-         211,
-         155,
-         60,
-         20,
-         {204, 204, 204},
-         {51, 51, 51},
-         {51, 51, 51},
-         black,
-         true},
-    };
-    for (const ButtonDesign& d : designs) {
-        auto* button = new CColourButton(qs(d.text), this);
-        button->setObjectName(qs(d.objectName));
-        PlaceInDialogUnits(*button, d.x, d.y, d.width, d.height, units);
-        button->SetShape(CColourButton::EllipseArc);
-        button->SetPalette(&GetAppPalette());
-        button->SetColours(d.face, d.highlight, d.shadow, d.textColour);
-        button->setEnabled(d.enabled);
-        button->setAutoDefault(false);
-        this->*(d.member) = button;
-    }
-    ok_->setDefault(true);
-
-    connect(ok_, &QPushButton::clicked, this, &CTollwickDlg::HideToTray);
-    connect(exit_, &QPushButton::clicked, this, &CTollwickDlg::ExitTollwick);
+    connect(ok, &QPushButton::clicked, this, &CTollwickDlg::HideToTray);
+    connect(exit, &QPushButton::clicked, this, &CTollwickDlg::ExitTollwick);
     connect(status_, &QPushButton::clicked, this, &CTollwickDlg::OnStatus);
 }
 
@@ -402,7 +273,7 @@ void CTollwickDlg::OnStatus() {
         return;
     }
 #ifdef TOLLWICK_HAVE_STATUS_DIALOG
-    CConnectionStatusDlg dialog(monitor, app_.GetStore(), this);
+    CConnectionStatusDlg dialog(app_, this);
     RunChildDialog(dialog);
 #endif
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/main_window_link.h"
+#include "ui/dialog_units.h"
 #include "ui/system_tray.h"
 
 class QLabel;
@@ -127,7 +128,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void BuildControls();
+    void BuildControls(DialogBaseUnits units);
     void OnStatus();
     void ShowTrayMenu();
     void TryCreateTray();
@@ -138,17 +139,7 @@ private:
     QIcon icon_;
     QLabel* messages_ = nullptr;
     QString messagesText_;
-    CColourButton* settings_ = nullptr;
-    CColourButton* costings_ = nullptr;
-    CColourButton* otherCallTypes_ = nullptr;
-    CColourButton* phoneEntries_ = nullptr;
     CColourButton* status_ = nullptr;
-    CColourButton* phoneLines_ = nullptr;
-    CColourButton* reports_ = nullptr;
-    CColourButton* about_ = nullptr;
-    CColourButton* help_ = nullptr;
-    CColourButton* ok_ = nullptr;
-    CColourButton* exit_ = nullptr;
     CSystemTray tray_;
     QTimer timer_;
     QTimer trayRetry_;

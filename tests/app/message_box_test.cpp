@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "app/message_box.h"
-#include "app/qt_test_app.h"
+#include "support/qt_test_app.h"
 
 namespace tollwick {
 namespace {

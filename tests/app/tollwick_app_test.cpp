@@ -5,7 +5,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "app/app_fixture.h"
+#include "support/app_fixture.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "platform/instance_lock.h"

@@ -2,11 +2,11 @@
 
 #include <QImage>
 
-#include "app/qt_test_app.h"
+#include "support/qt_test_app.h"
+#include "support/widget_image.h"
 #include "ui/colour_button.h"
 #include "ui/colour_palette.h"
 #include "ui/colour_step.h"
-#include "ui/widget_image.h"
 
 namespace tollwick {
 namespace {

@@ -16,7 +16,6 @@
 #include <ostream>
 #include <vector>
 
-#include "app/app_fixture.h"
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
 #include "costing/rate_band.h"
@@ -27,12 +26,9 @@
 #include "platform/clock.h"
 #include "store/config_store.h"
 #include "support/locale_guard.h"
+#include "support/ui_fixture.h"
 #include "ui/connection_status_dlg.h"
 #include "ui/tollwick_dlg.h"
-#include "ui/widget_image.h"
-
-// Readable failure output.
-void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tollwick {
 namespace {
@@ -40,21 +36,10 @@ namespace {
 using test::LocaleGuard;
 namespace names = status_controls;
 
-class ConnectionStatusDlgTest : public test::AppFixture {
+class ConnectionStatusDlgTest : public test::UiFixture {
 protected:
-    ConnectionStatusDlgTest() {
-        EXPECT_EQ(Start(), CTollwickApp::StartResult::Running);
-        window_ = std::make_unique<CTollwickDlg>(*app_);
-        app_->SetMainWindow(window_.get());
-        app_->GetMonitor().SetTraceSink([](const char*) {});
-    }
-    ~ConnectionStatusDlgTest() override { window_.reset(); }
-
-    ConfigStore& Store() { return app_->GetStore(); }
-    CConnectionMonitor& Monitor() { return app_->GetMonitor(); }
-
-    // A connection dialled while Tollwick runs: dialling at one poll, device
-    // connected at the next, so it is not marked as already up.
+    // A connection dialled while Tollwick runs, its device type as the
+    // backend reports it.
     void Dial(RemoteHandle handle, const std::string& entry,
               const std::string& deviceType = "MODEM") {
         access_->Add(handle, entry, remote_state::kConnectDevice, deviceType, "ttyS0");
@@ -62,64 +47,22 @@ protected:
         access_->SetState(handle, remote_state::kConnected);
         Poll();
     }
-    // A connection already up when Tollwick started.
-    void FoundUp(RemoteHandle handle, const std::string& entry) {
-        access_->Add(handle, entry, remote_state::kConnected);
-        Poll();
-        Poll();
-    }
-
-    // One tick of the main window: poll, price every call, refresh the dialog.
-    void Heartbeat() { window_->OnTimerTick(); }
-
-    void SetLimit(const std::string& key, int limitType, int countedBands, float costLimit,
-                  int hoursLimit) {
-        RateSchedule schedule;
-        const std::string line = GetCurrentPhoneLine(Store(), false);
-        schedule.LoadSchedule(Store(), line, key);
-        schedule.BuildBandGrid();
-        schedule.setLimitType(limitType);
-        schedule.setCostLimit(costLimit);
-        schedule.setHoursLimit(hoursLimit);
-        schedule.setCostRateLimitFlags(countedBands);
-        schedule.SaveSchedule(Store(), line, key);
-    }
 
     // Opens the dialog as exec() would, without a modal loop of its own.
     std::unique_ptr<CConnectionStatusDlg> Open() {
-        auto dialog = std::make_unique<CConnectionStatusDlg>(Monitor(), Store());
+        auto dialog = std::make_unique<CConnectionStatusDlg>(*app_);
         dialog->show();
         QCoreApplication::processEvents();
         return dialog;
     }
 
-    static QString Text(QWidget& dialog, const char* name) {
-        auto* label = dialog.findChild<QLabel*>(QString::fromUtf8(name));
-        EXPECT_NE(label, nullptr) << name;
-        return label ? label->text() : QString();
-    }
-    static bool Shown(QWidget& dialog, const char* name) {
-        auto* widget = dialog.findChild<QWidget*>(QString::fromUtf8(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget && !widget->isHidden();
-    }
     static QPushButton* Button(QWidget& dialog, const char* name) {
-        return dialog.findChild<QPushButton*>(QString::fromUtf8(name));
+        return Control<QPushButton>(dialog, name);
     }
-    static void Click(QPushButton* button) {
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    static void PressEscape(QWidget& widget) { QTest::keyClick(&widget, Qt::Key_Escape); }
-    std::vector<QString> Captions() const {
-        std::vector<QString> captions;
-        for (const MessageBoxRequest& box : boxes_.Shown()) captions.push_back(box.caption);
-        return captions;
-    }
+    static void PressEscape(QWidget& widget) { Key(widget, Qt::Key_Escape); }
 
     LocaleGuard timeLocale_{LC_TIME, "C"};
     LocaleGuard moneyLocale_{LC_MONETARY, "C"};
-    std::unique_ptr<CTollwickDlg> window_;
 };
 
 TEST_F(ConnectionStatusDlgTest, ShowsTheConnectionAndRefreshesItOnEveryHeartbeat) {
@@ -228,7 +171,7 @@ TEST_F(ConnectionStatusDlgTest, RegistersWithTheApplicationWhileOpen) {
 }
 
 TEST_F(ConnectionStatusDlgTest, NoActiveConnectionAtOpeningSaysSoAndCloses) {
-    CConnectionStatusDlg dialog(Monitor(), Store());
+    CConnectionStatusDlg dialog(*app_);
     // Should the dialog stay open, this ends the modal run.
     QTimer::singleShot(5000, &dialog, [&] { dialog.reject(); });
     EXPECT_EQ(RunModal(dialog), CConnectionStatusDlg::kNoConnectionResult);
@@ -475,8 +418,7 @@ TEST_F(ConnectionStatusDlgTest, CostLimitShowsTheLimitAndThePeriodTotal) {
     SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
     SetLimit("Local Call", kCostLimit, BandBit(RateBand::Peak) | BandBit(RateBand::OffPeak), 5.0f,
              1);
-    RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), "Local Call", 1.5f,
-                                   TimeSpan{});
+    SetLimitTotals("Local Call", 1.5f, TimeSpan{});
     Dial(11, "Home ISP");
     auto dialog = Open();
 
@@ -499,8 +441,7 @@ TEST_F(ConnectionStatusDlgTest, CostLimitShowsTheLimitAndThePeriodTotal) {
 TEST_F(ConnectionStatusDlgTest, HoursLimitShowsWholeHoursAndThePeriodHours) {
     SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
     SetLimit("Local Call", kHoursLimit, BandBit(RateBand::Peak), 0.0f, 30);
-    RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), "Local Call", 0.0f,
-                                   TimeSpan::fromParts(1, 2, 5, 0));
+    SetLimitTotals("Local Call", 0.0f, TimeSpan::fromParts(1, 2, 5, 0));
     Dial(11, "Home ISP");
     auto dialog = Open();
 
@@ -561,8 +502,7 @@ TEST_F(ConnectionStatusDlgTest, SavesAPictureOfAPricedCallUnderACostLimit) {
     SetPhoneEntryCallType(Store(), "Brackwater Online", "Local Call");
     SetLimit("Local Call", kCostLimit, BandBit(RateBand::OffPeak) | BandBit(RateBand::Weekend),
              12.5f, 1);
-    RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), "Local Call", 3.2f,
-                                   TimeSpan{});
+    SetLimitTotals("Local Call", 3.2f, TimeSpan{});
     access_->SetPhonebook("Brackwater Online", {"01632", "960123", kUseCountryAndAreaCodes});
     Dial(11, "Brackwater Online");
     Dial(22, "Work VPN");
@@ -571,7 +511,10 @@ TEST_F(ConnectionStatusDlgTest, SavesAPictureOfAPricedCallUnderACostLimit) {
     Heartbeat();
 
     EXPECT_EQ(Text(*dialog, names::kEstimatedCost), QString::fromUtf8("\u00A31.42"));
-    EXPECT_FALSE(test::SaveForReview(*dialog, "connection_status_dialog").isEmpty());
+    ExpectEveryControlNamed(*dialog);
+    EXPECT_EQ(Button(*dialog, names::kPrevious)->accessibleName(), "Previous");
+    EXPECT_EQ(Control(*dialog, names::kDuration)->accessibleName(), "Duration");
+    GrabPng(*dialog, "connection_status_dialog");
 }
 
 } // namespace

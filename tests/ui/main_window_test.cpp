@@ -10,68 +10,42 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/app_fixture.h"
 #include "costing/rate_schedule.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
 #include "platform/duration.h"
+#include "support/ui_fixture.h"
+#include "support/widget_image.h"
 #include "ui/colour_button.h"
 #include "ui/dialog_units.h"
 #include "ui/system_tray.h"
 #include "ui/tollwick_dlg.h"
 #include "ui/tray_tip.h"
-#include "ui/widget_image.h"
 
 namespace tollwick {
 namespace {
 
 namespace names = main_controls;
-namespace texts = main_texts;
 
-class MainWindowTest : public test::AppFixture {
+class MainWindowTest : public test::UiFixture {
 protected:
     void SetUp() override {
-        CSystemTray::SetAvailabilityForTesting(1);
-        ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
-        window_ = std::make_unique<CTollwickDlg>(*app_);
-        app_->SetMainWindow(window_.get());
-        window_->Initialise();
-        boxes_.ClearShown(); // the start-up purge asks nothing on an empty log
+        UiFixture::SetUp();
+        InitialiseMainWindow(); // the start-up purge asks nothing on an empty log
     }
-    void TearDown() override {
-        window_.reset();
-        CSystemTray::SetAvailabilityForTesting(-1);
-    }
-    void Poll() override { window_->OnTimerTick(); }
+    // Connections come and go through the heartbeat.
+    void Poll() override { Heartbeat(); }
 
-    template <typename T = CColourButton>
-    T* Control(const char* name) {
-        return window_->findChild<T*>(QString::fromUtf8(name));
-    }
-    QString StatusText() { return Control(names::kStatus)->text(); }
+    CColourButton* Button(const char* name) { return Control<CColourButton>(name); }
+    QString StatusText() { return Button(names::kStatus)->text(); }
 
-    // A limit on the call type of the current phone line, counting every band.
-    void SetLimit(const std::string& key, int limitType, const std::string& costLimit,
-                  int hoursLimit, const std::string& totalHours = "0 0 0 0") {
-        ConfigStore& store = app_->GetStore();
-        const std::string section = ScheduleSection(GetCurrentPhoneLine(store, false), key);
-        store.writeInt(section, "LimitType", limitType);
-        store.writeString(section, "CostLimit", costLimit);
-        store.writeInt(section, "HoursLimit", hoursLimit);
-        store.writeInt(section, "CostRateLimitFlags", 15);
-        store.writeInt(section, "ResetMode", 0);
-        store.writeInt(section, "LastResetValue", 12);
-        store.writeString(section, "TotalHours", totalHours);
-    }
     std::vector<MessageBoxRequest> Warnings() const {
         std::vector<MessageBoxRequest> result;
-        for (const auto& box : boxes_.Shown())
-            if (box.caption == texts::kWarningCaption) result.push_back(box);
+        for (const auto& box : Boxes())
+            if (box.caption == "Oh dear") result.push_back(box);
         return result;
     }
-
-    std::unique_ptr<CTollwickDlg> window_;
 };
 
 TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
@@ -100,7 +74,7 @@ TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
         {names::kExit, "Exit", {211, 155, 60, 20}, true},
     };
     for (const Design& d : designs) {
-        CColourButton* button = Control(d.name);
+        CColourButton* button = Button(d.name);
         ASSERT_NE(button, nullptr) << d.name;
         EXPECT_EQ(button->text(), d.text) << d.name;
         EXPECT_EQ(button->geometry(), DialogRectToPixels(d.rect, units)) << d.name;
@@ -109,31 +83,38 @@ TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
         EXPECT_EQ(button->appPalette(), &GetAppPalette()) << d.name;
         EXPECT_TRUE(GetAppPalette().contains(button->faceColour())) << d.name;
     }
-    EXPECT_TRUE(Control(names::kOk)->isDefault());
+    EXPECT_TRUE(Button(names::kOk)->isDefault());
     auto* messages = Control<QLabel>(names::kMessages);
     ASSERT_NE(messages, nullptr);
-    EXPECT_EQ(messages->text(), texts::kMessagesNone);
+    EXPECT_EQ(messages->text(), "Messages:\n(NONE)");
     EXPECT_EQ(messages->geometry(), DialogRectToPixels(103, 60, 170, 41, units));
     EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT)");
 
+    ExpectEveryControlNamed(*window_);
+    EXPECT_EQ(Button(names::kOtherCallTypes)->accessibleName(), "Other Call Types");
+    EXPECT_EQ(Button(names::kStatus)->accessibleName(), "Status");
+    EXPECT_EQ(messages->accessibleName(), "Messages:");
+
     window_->show();
-    test::SaveForReview(*window_, QStringLiteral("main_window"));
+    GrabPng(*window_, QStringLiteral("main_window"));
 }
 
 TEST_F(MainWindowTest, StatusWithoutAConnectionSaysSoAndOpensNothing) {
-    QTest::mouseClick(Control(names::kStatus), Qt::LeftButton);
+    QTest::mouseClick(Button(names::kStatus), Qt::LeftButton);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_EQ(boxes_.Shown()[0].text, texts::kNoConnections);
-    EXPECT_EQ(boxes_.Shown()[0].caption, texts::kNoConnectionsCaption);
+    EXPECT_EQ(boxes_.Shown()[0].text, "There are no connections to view at this time");
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Show status dialogue");
     EXPECT_EQ(boxes_.Shown()[0].icon, MessageIcon::Information);
     EXPECT_EQ(window_->OpenDialog(), nullptr);
 }
 
 TEST_F(MainWindowTest, ConnectionsUpdateTipStatusAndUnregisteredMessage) {
     Dial(1, "Home");
-    EXPECT_EQ(StatusText(), texts::kStatusActive);
+    EXPECT_EQ(StatusText(), "Status");
     EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT): 1 connection");
-    EXPECT_EQ(window_->MessagesText(), texts::kMessagesNewEntries);
+    EXPECT_EQ(window_->MessagesText(),
+              "Messages:\nYou have new phone numbers which need registering!\n"
+              "Click 'Phone Entries' to register them.");
     EXPECT_TRUE(window_->isVisible()) << "the first unregistered entry brings the window up";
 
     window_->HideToTray();
@@ -144,7 +125,7 @@ TEST_F(MainWindowTest, ConnectionsUpdateTipStatusAndUnregisteredMessage) {
     EXPECT_EQ(app_->GetUnregisteredEntries().size(), 2u);
 
     for (RemoteHandle h : {1u, 2u, 3u}) HangUp(h);
-    EXPECT_EQ(StatusText(), texts::kStatusUnavailable);
+    EXPECT_EQ(StatusText(), "Status\n(unavailable)");
     EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT)");
     ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 3; }));
     EXPECT_EQ(LoggedCalls()[0].cost, 0.0f);
@@ -152,8 +133,8 @@ TEST_F(MainWindowTest, ConnectionsUpdateTipStatusAndUnregisteredMessage) {
 
 TEST_F(MainWindowTest, CostLimitWarnsOnceAndYesHangsUp) {
     SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
-    SetLimit("Local Call", kCostLimit, "0.00", 1);
-    boxes_.PresetAnswers({MessageAnswer::Yes});
+    SetLimit("Local Call", kCostLimit, 15, 0.0f, 1);
+    PresetAnswers({MessageAnswer::Yes});
     window_->HideToTray();
     Dial(7, "Work");
     const auto warnings = Warnings();
@@ -181,8 +162,9 @@ TEST_F(MainWindowTest, CostLimitWarnsOnceAndYesHangsUp) {
 
 TEST_F(MainWindowTest, HoursLimitWarningGivesWholeHoursAndNoMeansNoMore) {
     SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
-    SetLimit("Local Call", kHoursLimit, "0.00", 10, "0 9 59 30");
-    boxes_.PresetAnswers({MessageAnswer::No});
+    SetLimit("Local Call", kHoursLimit, 15, 0.0f, 10);
+    SetLimitTotals("Local Call", 0.0f, TimeSpan::fromParts(0, 9, 59, 30));
+    PresetAnswers({MessageAnswer::No});
     Dial(5, "Work");
     EXPECT_TRUE(Warnings().empty()) << "9:59:30 so far is within the limit";
     clock_.advanceSeconds(30);
@@ -207,11 +189,11 @@ TEST_F(MainWindowTest, HoursLimitWarningGivesWholeHoursAndNoMeansNoMore) {
 
 TEST_F(MainWindowTest, ACallEndingWhileAWarningIsUpIsLoggedOnceItIsAnswered) {
     SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
-    SetLimit("Local Call", kCostLimit, "0.00", 1);
+    SetLimit("Local Call", kCostLimit, 15, 0.0f, 1);
     Dial(1, "Home");
     std::size_t loggedDuringWarning = 99;
     boxes_.SetResponder([&](const MessageBoxRequest& box) {
-        if (box.caption != texts::kWarningCaption) return DefaultAnswer(box.buttons);
+        if (box.caption != "Oh dear") return DefaultAnswer(box.buttons);
         // Ticks go on inside the box: Home ends meanwhile.
         HangUp(1);
         WaitFor([] { return false; }, 300);
@@ -240,7 +222,7 @@ TEST_F(MainWindowTest, EscCloseBoxOkAndMinimise) {
     boxes_.ClearShown();
 
     window_->show();
-    QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
+    QTest::mouseClick(Button(names::kOk), Qt::LeftButton);
     EXPECT_FALSE(window_->isVisible());
     EXPECT_FALSE(window_->IsEnded());
 
@@ -269,12 +251,13 @@ TEST_F(MainWindowTest, ExitAsksWithConnectionsUpAndClosesAnOpenDialog) {
     Dial(2, "Cafe");
     window_->HideToTray();
     boxes_.ClearShown();
-    boxes_.PresetAnswers({MessageAnswer::No, MessageAnswer::Yes});
+    PresetAnswers({MessageAnswer::No, MessageAnswer::Yes});
 
-    QTest::mouseClick(Control(names::kExit), Qt::LeftButton);
+    QTest::mouseClick(Button(names::kExit), Qt::LeftButton);
     ASSERT_EQ(boxes_.Shown().size(), 1u);
-    EXPECT_EQ(boxes_.Shown()[0].text, texts::kExitQuestion);
-    EXPECT_EQ(boxes_.Shown()[0].caption, texts::kExitCaption);
+    EXPECT_EQ(boxes_.Shown()[0].text,
+              "There are active connections!  Are you sure you want to exit?");
+    EXPECT_EQ(boxes_.Shown()[0].caption, "Exit Tollwick");
     EXPECT_FALSE(window_->IsEnded());
     EXPECT_TRUE(window_->isVisible());
 
@@ -304,10 +287,10 @@ TEST_F(MainWindowTest, TrayClicksAndMenu) {
     ASSERT_EQ(menu->actions().size(), 2);
     QAction* open = menu->actions()[0];
     QAction* exit = menu->actions()[1];
-    EXPECT_EQ(open->text(), texts::kOpenItem);
+    EXPECT_EQ(open->text(), "Open &Tollwick");
     EXPECT_EQ(menu->defaultAction(), open);
     EXPECT_TRUE(open->font().bold());
-    EXPECT_EQ(exit->text(), texts::kExitItem);
+    EXPECT_EQ(exit->text(), "E&xit Tollwick");
     EXPECT_TRUE(exit->isEnabled());
 
     // While a box of the service waits, Exit is greyed and Open still works.
@@ -345,7 +328,7 @@ TEST_F(MainWindowTest, TheTrayStillTakesClicksWhileAChildDialogRuns) {
     QDialog child(window_.get());
     QTimer::singleShot(0, [&] {
         ClickThroughItsWindow(trayWindow);
-        ClickThroughItsWindow(*Control(names::kOk)); // blocked: would hide the window
+        ClickThroughItsWindow(*Button(names::kOk)); // blocked: would hide the window
         child.reject();
     });
     window_->RunChildDialog(child);

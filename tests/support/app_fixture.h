@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/message_box.h"
-#include "app/qt_test_app.h"
 #include "app/tollwick_app.h"
 #include "calllog/log_file.h"
 #include "monitor/connection_monitor.h"
 #include "platform/clock.h"
 #include "store/config_store.h"
 #include "support/fake_remote_access.h"
+#include "support/qt_test_app.h"
 #include "support/temp_dir.h"
 
 namespace tollwick::test {

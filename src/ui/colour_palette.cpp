@@ -1,0 +1,12 @@
+#include "ui/colour_palette.h"
+
+namespace tollwick {
+namespace {
+
+constexpr AppPalette kAppPalette{};
+
+} // namespace
+
+const AppPalette& GetAppPalette() { return kAppPalette; }
+
+} // namespace tollwick

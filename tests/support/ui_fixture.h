@@ -1,0 +1,149 @@
+#pragma once
+// A started application with its main window, for the tests of every window:
+// temporary XDG folders, a set clock, the scripted remote-access double and
+// answered message boxes, with helpers to dial, set limits, run heartbeats,
+// find controls by object name, click, press keys and save pictures.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "costing/rate_schedule.h"
+#include "model/phone_lines.h"
+#include "monitor/connection_monitor.h"
+#include "support/app_fixture.h"
+#include "support/widget_image.h"
+#include "ui/system_tray.h"
+#include "ui/tollwick_dlg.h"
+
+// Readable failure output.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace tollwick::test {
+
+class UiFixture : public AppFixture {
+protected:
+    // Start-up and a main window that is not yet initialised: its heartbeat
+    // timer does not run, the test calls Heartbeat() itself.
+    void SetUp() override {
+        CSystemTray::SetAvailabilityForTesting(1);
+        ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+        app_->GetMonitor().SetTraceSink([](const char*) {});
+        window_ = std::make_unique<CTollwickDlg>(*app_);
+        app_->SetMainWindow(window_.get());
+    }
+    void TearDown() override {
+        window_.reset();
+        CSystemTray::SetAvailabilityForTesting(-1);
+    }
+
+    // The main window's initialisation (tray, timer, hidden in the tray);
+    // boxes it showed are forgotten.
+    void InitialiseMainWindow() {
+        window_->Initialise();
+        boxes_.ClearShown();
+    }
+
+    ConfigStore& Store() { return app_->GetStore(); }
+    CConnectionMonitor& Monitor() { return app_->GetMonitor(); }
+    CTollwickDlg& MainWindow() { return *window_; }
+
+    // One tick of the main window: poll, price every call, refresh open dialogs.
+    void Heartbeat() { window_->OnTimerTick(); }
+
+    // A connection already up when Tollwick started.
+    void FoundUp(RemoteHandle handle, const std::string& entry) {
+        access_->Add(handle, entry, remote_state::kConnected);
+        Poll();
+        Poll();
+    }
+
+    // A limit on the call type of the current phone line; countedBands are
+    // the band bits whose cost counts.
+    void SetLimit(const std::string& key, int limitType, int countedBands, float costLimit,
+                  int hoursLimit) {
+        RateSchedule schedule;
+        const std::string line = GetCurrentPhoneLine(Store(), false);
+        schedule.LoadSchedule(Store(), line, key);
+        schedule.BuildBandGrid();
+        schedule.setLimitType(limitType);
+        schedule.setCostLimit(costLimit);
+        schedule.setHoursLimit(hoursLimit);
+        schedule.setCostRateLimitFlags(countedBands);
+        schedule.SaveSchedule(Store(), line, key);
+    }
+    // The stored limit-period totals of the call type.
+    void SetLimitTotals(const std::string& key, float cost, TimeSpan hours) {
+        RateSchedule::WriteLimitTotals(Store(), GetCurrentPhoneLine(Store(), false), key, cost,
+                                       hours);
+    }
+
+    // Controls by object name, in the main window or in another window.
+    template <typename T = QWidget>
+    static T* Control(const QWidget& window, const char* name) {
+        return window.findChild<T*>(QString::fromUtf8(name));
+    }
+    template <typename T = QWidget>
+    T* Control(const char* name) {
+        return Control<T>(*window_, name);
+    }
+    static QString Text(const QWidget& window, const char* name) {
+        auto* label = Control<QLabel>(window, name);
+        EXPECT_NE(label, nullptr) << name;
+        return label ? label->text() : QString();
+    }
+    // Not hidden in its window (which itself may be hidden).
+    static bool Shown(const QWidget& window, const char* name) {
+        auto* widget = Control(window, name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget && !widget->isHidden();
+    }
+    static void Click(QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void Click(const QWidget& window, const char* name) { Click(Control(window, name)); }
+    static void Key(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(&widget, key, modifiers);
+    }
+
+    // Message boxes: answers given in order, then the default answers.
+    void PresetAnswers(std::vector<MessageAnswer> answers) {
+        boxes_.PresetAnswers(std::move(answers));
+    }
+    const std::vector<MessageBoxRequest>& Boxes() const { return boxes_.Shown(); }
+    std::vector<QString> Captions() const {
+        std::vector<QString> captions;
+        for (const MessageBoxRequest& box : boxes_.Shown()) captions.push_back(box.caption);
+        return captions;
+    }
+
+    // The window's picture, also saved as build/review/NAME.png for review.
+    static QImage GrabPng(QWidget& window, const QString& name) {
+        EXPECT_FALSE(SaveForReview(window, name).isEmpty());
+        return Grab(window);
+    }
+
+    // Every control of the window has an object name and an accessible name.
+    static void ExpectEveryControlNamed(const QWidget& window) {
+        for (const QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_FALSE(control->objectName().isEmpty()) << control->metaObject()->className();
+            EXPECT_FALSE(control->accessibleName().isEmpty())
+                << control->objectName().toStdString();
+        }
+    }
+
+    std::unique_ptr<CTollwickDlg> window_;
+};
+
+} // namespace tollwick::test
