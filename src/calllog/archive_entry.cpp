@@ -12,7 +12,9 @@
 namespace tollwick {
 
 void StampFinishedCall(ConfigStore& store, FinishedCall& call) {
-    call.endTime = Clock::current().now();
+    const Moment now = Clock::current().moment();
+    call.endTime = now.local;
+    call.endInstant = now.instant;
     call.phoneLineKey = GetCurrentPhoneLine(store, false);
     call.phoneLineName = GetCurrentPhoneLine(store, true);
     call.stamped = true;
@@ -37,7 +39,14 @@ bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const Fin
         record.callType = GetCallTypeDisplayName(store, callTypeKey);
         schedule.LoadSchedule(store, call.phoneLineKey, callTypeKey);
         schedule.BuildBandGrid();
-        record.cost = schedule.PriceCall(record.startTime, record.endTime, &record.segments);
+        // Priced by the seconds that passed, which the local times do not
+        // tell across a clock change.
+        const auto start = StartInstantOf(connection);
+        const auto end = call.endInstant ? call.endInstant : InstantOfLocal(call.endTime);
+        if (start && end)
+            record.cost = schedule.PriceCall(*start, *end, &record.segments);
+        else
+            record.cost = schedule.PriceCall(record.startTime, record.endTime, &record.segments);
     }
 
     const AppendResult appended = AppendCallRecord(logPath, record);

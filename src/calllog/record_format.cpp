@@ -1,5 +1,7 @@
 #include "calllog/record_format.h"
 
+#include "calllog/call_duration.h"
+
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -155,7 +157,6 @@ bool readRecord(Reader& in, CallRecord* record, std::string& problem) {
         record->startTime = start;
         record->endTime = end;
         record->cost = cost;
-        record->duration = end - start;
         if (record->callType.empty()) record->callType = kCallTypeNotAvailable;
         record->segments.clear();
         record->segments.reserve(count);
@@ -167,6 +168,7 @@ bool readRecord(Reader& in, CallRecord* record, std::string& problem) {
         in.u8(segment.band);
         if (record) record->segments.push_back(segment);
     }
+    if (record) record->duration = CallDuration(start, end, record->segments);
     return true;
 }
 

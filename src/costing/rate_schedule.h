@@ -18,6 +18,7 @@
 #include "costing/rate_band.h"
 #include "platform/datetime.h"
 #include "platform/duration.h"
+#include "platform/instant.h"
 
 namespace tollwick {
 
@@ -68,6 +69,11 @@ public:
 
     // The cost of a call from start to end, exact to the second, at least the
     // minimum call cost; its segments are appended to the list when given.
+    // Each second that passed costs the rate of the band its local time falls
+    // in, across clock changes too.
+    float PriceCall(Instant start, Instant end, std::vector<CallSegment>* segments = nullptr) const;
+    // The same between two local date-times; a time that occurs twice is the
+    // first of the two.
     float PriceCall(DateTime start, DateTime end,
                     std::vector<CallSegment>* segments = nullptr) const;
 

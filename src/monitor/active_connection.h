@@ -3,9 +3,11 @@
 // a copy handed out is owned by whoever receives it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/datetime.h"
+#include "platform/instant.h"
 
 namespace tollwick {
 
@@ -23,7 +25,14 @@ struct ActiveConnection {
     std::string phoneNumber;
     int ended = 1; // 1: pending or finished, 0: active and being timed
     DateTime startTime;
-    TimeSpan periodHours; // estimated limit-period hours including this call
+    std::optional<Instant> startInstant; // the true start, stamped with startTime
+    TimeSpan periodHours;                // estimated limit-period hours including this call
 };
+
+// The true start of a call: the stamped instant, or the start time read as
+// local time.
+inline std::optional<Instant> StartInstantOf(const ActiveConnection& connection) {
+    return connection.startInstant ? connection.startInstant : InstantOfLocal(connection.startTime);
+}
 
 } // namespace tollwick

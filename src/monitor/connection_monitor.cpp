@@ -103,7 +103,9 @@ void CConnectionMonitor::AppendPending(const RemoteConnectionInfo& info, int32_t
     entry->deviceType = info.deviceType.substr(0, kMaxDeviceType);
     entry->deviceName = info.deviceName.substr(0, kMaxDeviceName);
     entry->phoneNumber = PhoneNumberOf(entry->entryName);
-    entry->startTime = Clock::current().now();
+    const Moment now = Clock::current().moment();
+    entry->startTime = now.local;
+    entry->startInstant = now.instant;
     entry->periodHours = TimeSpan{};
     entry->seenThisPoll = 1;
     entry->ended = 1;
@@ -174,7 +176,9 @@ void CConnectionMonitor::Poll() {
             MarkEnded(static_cast<std::size_t>(index));
         } else if (status.state >= remote_state::kDeviceConnected && !IsActive(entry) &&
                    !table_[static_cast<std::size_t>(index)].finished) {
-            entry.startTime = Clock::current().now();
+            const Moment now = Clock::current().moment();
+            entry.startTime = now.local;
+            entry.startInstant = now.instant;
             entry.ended = 0;
             if (current_ == kNoCurrent) current_ = static_cast<uint16_t>(index);
             Trace("New Connection\n");

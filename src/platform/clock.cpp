@@ -12,12 +12,21 @@ const Clock& Clock::current() { return *g_current; }
 
 void Clock::setCurrent(const Clock* clock) { g_current = clock ? clock : &kSystemClock; }
 
-DateTime SystemClock::now() const {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return DateTime::fromFields(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                tm.tm_sec > 59 ? 59 : tm.tm_sec);
+Moment SystemClock::moment() const {
+    const Instant t{static_cast<long long>(std::time(nullptr))};
+    return {LocalDateTimeOf(t), t};
+}
+
+void ManualClock::set(DateTime local) {
+    now_.local = local;
+    if (const auto t = InstantOfLocal(local)) now_.instant = *t;
+}
+
+void ManualClock::advanceSeconds(long long seconds) {
+    if (now_.local.valid())
+        setInstant(now_.instant + seconds);
+    else
+        now_.local = now_.local + TimeSpan::fromSeconds(seconds);
 }
 
 } // namespace tollwick

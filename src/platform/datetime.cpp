@@ -174,6 +174,15 @@ std::string DateTimeText(DateTime value) {
     return std::string(buffer, n);
 }
 
+std::optional<long long> WallSeconds(DateTime value) {
+    if (!value.valid() || !inRange(value.date)) return std::nullopt;
+    return linearSeconds(value.date) + kEpochFromCivil * 86400;
+}
+
+DateTime DateTimeOfWallSeconds(long long seconds) {
+    return fromLinearSeconds(seconds - kEpochFromCivil * 86400);
+}
+
 std::string IsoDateTimeText(DateTime value) {
     const auto f = value.fields();
     if (!f) return {};

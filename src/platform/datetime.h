@@ -73,6 +73,12 @@ struct DateTime {
 // alone when the time is exactly midnight; empty when not valid.
 std::string DateTimeText(DateTime value);
 
+// The wall-clock reading of a date-time as seconds since 1970-01-01 00:00 on
+// the same clock (no zone applied); nothing when not valid.
+std::optional<long long> WallSeconds(DateTime value);
+// The date-time of such a reading.
+DateTime DateTimeOfWallSeconds(long long seconds);
+
 // "YYYY-MM-DD HH:MM:SS"; empty when not valid.
 std::string IsoDateTimeText(DateTime value);
 // Reads "YYYY-MM-DD HH:MM:SS" (or "YYYY-MM-DD"); nothing when unreadable.

@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 namespace tollwick {
 namespace {
@@ -92,6 +93,26 @@ TEST_F(ArchiveEntryTest, PricesLogsAndCountsARegisteredCall) {
     EXPECT_EQ(r.segments[1].band, BandIndex(RateBand::Peak));
     EXPECT_EQ(r.segments[1].duration.totalSecondsRounded(), 605);
     EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
+}
+
+TEST_F(ArchiveEntryTest, ACallAcrossTheAutumnChangeIsPricedAndReadByTheTimeThatPassed) {
+    test::ScopedTimeZone london("Europe/London");
+    // Sunday 27 October 2024: 01:50 BST, twenty minutes, 01:10 GMT.
+    FinishedCall c = call("Demon");
+    c.connection.startTime = DateTime::fromFields(2024, 10, 27, 1, 50);
+    c.connection.startInstant = test::Utc(2024, 10, 27, 0, 50);
+    clock.setInstant(test::Utc(2024, 10, 27, 1, 10));
+    StampFinishedCall(*store, c);
+    ASSERT_TRUE(WriteArchiveEntry(*store, path, c));
+
+    const std::vector<CallRecord> records = logged();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].startTime, DateTime::fromFields(2024, 10, 27, 1, 50));
+    EXPECT_EQ(records[0].endTime, DateTime::fromFields(2024, 10, 27, 1, 10));
+    EXPECT_NEAR(records[0].cost, 20 * 0.01f, 1e-6); // Weekend rate
+    ASSERT_EQ(records[0].segments.size(), 1u);
+    EXPECT_EQ(records[0].segments[0].duration.totalSecondsRounded(), 1200);
+    EXPECT_EQ(records[0].duration.totalSecondsRounded(), 1200);
 }
 
 TEST_F(ArchiveEntryTest, CountsOnlyTheTotalOfTheLimitKind) {

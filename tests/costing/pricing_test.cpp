@@ -4,6 +4,7 @@
 
 #include "costing/pricing.h"
 #include "schedule_fixtures.h"
+#include "support/time_zone.h"
 
 namespace tollwick {
 namespace {
@@ -168,6 +169,91 @@ TEST(PriceCall, InvalidDatesCostTheMinimum) {
     EXPECT_FLOAT_EQ(schedule.PriceCall(DateTime::invalid(), At(0, 8, 0), &segments), 0.05f);
     EXPECT_FLOAT_EQ(schedule.PriceCall(At(0, 8, 0), DateTime::null(), &segments), 0.05f);
     EXPECT_TRUE(segments.empty());
+}
+
+// Europe/London in 2024: on Sunday 31 March 01:00 GMT becomes 02:00 BST, on
+// Sunday 27 October 02:00 BST becomes 01:00 GMT.
+TEST(PriceCall, ClockChangesChargeTheSecondsThatPassed) {
+    test::ScopedTimeZone london("Europe/London");
+    using test::Utc;
+    // Sunday: 00:00-01:00 Peak, 01:00-02:00 Off-Peak, 02:00-03:00 Weekend.
+    RateSchedule banded;
+    banded.AddRange(RateBand::Other, {0, 0, 6, 47});
+    banded.AddRange(RateBand::Peak, {6, 0, 6, 1});
+    banded.AddRange(RateBand::OffPeak, {6, 2, 6, 3});
+    banded.AddRange(RateBand::Weekend, {6, 4, 6, 5});
+    banded.BuildBandGrid();
+    banded.setMinCallCost(0.0f);
+    const RateSchedule flat = test::FlatSchedule(RateBand::Other, 0.01f, 0.0f);
+
+    struct Case {
+        const char* name;
+        const RateSchedule& schedule;
+        Instant start;
+        Instant end;
+        float cost;
+        std::vector<ExpectedSegment> segments;
+    };
+    const Case cases[] = {
+        {"autumn, 00:30 BST to 01:30 GMT: two hours",
+         flat,
+         Utc(2024, 10, 26, 23, 30),
+         Utc(2024, 10, 27, 1, 30),
+         1.2f,
+         {{7200, RateBand::Other, 1.2f}}},
+        {"autumn, 01:50 BST to 01:10 GMT: twenty minutes",
+         flat,
+         Utc(2024, 10, 27, 0, 50),
+         Utc(2024, 10, 27, 1, 10),
+         0.2f,
+         {{1200, RateBand::Other, 0.2f}}},
+        {"spring, 00:30 GMT to 02:30 BST: one hour",
+         flat,
+         Utc(2024, 3, 31, 0, 30),
+         Utc(2024, 3, 31, 1, 30),
+         0.6f,
+         {{3600, RateBand::Other, 0.6f}}},
+        {"autumn: the repeated hour is charged twice at its band",
+         banded,
+         Utc(2024, 10, 26, 23, 30),
+         Utc(2024, 10, 27, 2, 30),
+         3.6f,
+         {{1800, RateBand::Peak, 0.9f},
+          {7200, RateBand::OffPeak, 2.4f},
+          {1800, RateBand::Weekend, 0.3f}}},
+        {"spring: the skipped hour is not charged",
+         banded,
+         Utc(2024, 3, 31, 0, 30),
+         Utc(2024, 3, 31, 1, 30),
+         1.2f,
+         {{1800, RateBand::Peak, 0.9f}, {1800, RateBand::Weekend, 0.3f}}},
+        {"autumn, seconds either side of the change",
+         banded,
+         Utc(2024, 10, 27, 0, 59, 50),
+         Utc(2024, 10, 27, 1, 0, 10),
+         20 * 0.02f / 60,
+         {{20, RateBand::OffPeak, 20 * 0.02f / 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CallSegment> segments;
+        EXPECT_NEAR(c.schedule.PriceCall(c.start, c.end, &segments), c.cost, 2e-6 * (1 + c.cost));
+        ASSERT_EQ(segments.size(), c.segments.size());
+        for (size_t i = 0; i < segments.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(segments[i].duration.totalSecondsRounded(), c.segments[i].seconds);
+            EXPECT_EQ(segments[i].band, static_cast<uint8_t>(c.segments[i].band));
+            EXPECT_NEAR(segments[i].cost, c.segments[i].cost, 2e-6 * (1 + c.segments[i].cost));
+        }
+    }
+    // Local readings: the spring gap is an hour that did not pass, and a
+    // repeated time is the first of the two.
+    EXPECT_NEAR(flat.PriceCall(DateTime::fromFields(2024, 3, 31, 0, 30),
+                               DateTime::fromFields(2024, 3, 31, 2, 30)),
+                0.6f, 1e-6);
+    EXPECT_NEAR(flat.PriceCall(DateTime::fromFields(2024, 10, 27, 0, 30),
+                               DateTime::fromFields(2024, 10, 27, 1, 30)),
+                0.6f, 1e-6);
 }
 
 TEST(CostOfLength, MinutesAndSecondsAtTheRate) {

@@ -84,6 +84,7 @@ TEST_F(MonitorTest, DialledCallIsTimedFromDeviceConnectedAndReportedOnceEachWay)
     access.SetState(5, kDeviceConnected);
     monitor.Poll();
     EXPECT_EQ(monitor.FindConnection(5)->startTime, clock.now());
+    EXPECT_EQ(monitor.FindConnection(5)->startInstant, clock.instant());
     EXPECT_EQ(monitor.GetCurrentConnection(), monitor.FindConnection(5));
 
     access.SetState(5, kConnected);
