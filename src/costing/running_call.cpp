@@ -13,15 +13,17 @@ const RateSchedule& LoadingScheduleSource::Get(ConfigStore& store, std::string_v
     return schedule_;
 }
 
-RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, DateTime now,
+RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, Moment now,
                                  ScheduleSource& schedules) {
     RunningCallCost result;
     result.callTypeKey = GetPhoneEntryCallType(store, call.entryName);
     result.phoneLineKey = GetCurrentPhoneLine(store, false);
     const RateSchedule& schedule = schedules.Get(store, result.phoneLineKey, result.callTypeKey);
 
-    result.callCost = schedule.PriceCall(call.startTime, now, &result.segments);
-    result.bandNow = schedule.BandAt(now);
+    const auto start = call.startInstant ? call.startInstant : InstantOfLocal(call.startTime);
+    result.callCost = start ? schedule.PriceCall(*start, now.instant, &result.segments)
+                            : schedule.PriceCall(call.startTime, now.local, &result.segments);
+    result.bandNow = schedule.BandAt(now.local);
     result.bandNowCounted = (schedule.GetCostRateLimitFlags() & BandBit(result.bandNow)) != 0;
     result.limitType = schedule.GetLimitType();
     result.costLimit = schedule.GetCostLimit();
@@ -41,6 +43,12 @@ RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, Da
     default: break;
     }
     return result;
+}
+
+RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, DateTime now,
+                                 ScheduleSource& schedules) {
+    return PriceRunningCall(call, store, Moment{now, InstantOfLocal(now).value_or(Instant{})},
+                            schedules);
 }
 
 RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, DateTime now) {

@@ -5,6 +5,7 @@
 // the limit test. Window-free; the main window and the Connection Status
 // dialog only show the result.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "costing/rate_schedule.h"
 #include "platform/datetime.h"
 #include "platform/duration.h"
+#include "platform/instant.h"
 
 namespace tollwick {
 
@@ -43,6 +45,7 @@ private:
 struct RunningCall {
     std::string_view entryName;
     DateTime startTime;
+    std::optional<Instant> startInstant = std::nullopt; // the true start, when stamped
 };
 
 struct RunningCallCost {
@@ -62,7 +65,11 @@ struct RunningCallCost {
 };
 
 // Prices the call up to now against the totals stored for the period; stores
-// nothing.
+// nothing. Priced by the seconds that passed from the call's true start (its
+// start time read as local time when it has none).
+RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, Moment now,
+                                 ScheduleSource& schedules);
+// The same with now given as local time.
 RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, DateTime now,
                                  ScheduleSource& schedules);
 RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, DateTime now);

@@ -113,6 +113,13 @@ std::vector<ControlDesign> StatusDialogControls() {
     };
 }
 
+// The time that has passed since the call started, across clock changes too.
+std::string RunningDuration(const ActiveConnection& call, const Moment& now) {
+    const auto start = StartInstantOf(call);
+    if (!start) return FormatDuration(now.local - call.startTime);
+    return FormatDuration(TimeSpan::fromSeconds(now.instant - *start));
+}
+
 } // namespace
 
 CConnectionStatusDlg::CConnectionStatusDlg(CTollwickApp& app, QWidget* parent)
@@ -216,10 +223,10 @@ int CConnectionStatusDlg::ShowConnection(Which which) {
     if (!entry) return 0;
 
     shown_ = *entry;
-    const DateTime now = Clock::current().now();
+    const Moment now = Clock::current().moment();
 
-    const RunningCallCost priced =
-        PriceRunningCall({shown_.entryName, shown_.startTime}, store_, now, *schedules_);
+    const RunningCallCost priced = PriceRunningCall(
+        {shown_.entryName, shown_.startTime, shown_.startInstant}, store_, now, *schedules_);
     callTypeKey_ = priced.callTypeKey;
     limitType_ = callTypeKey_.empty() ? kNoLimit : priced.limitType;
     if (callTypeKey_.empty()) {
@@ -241,7 +248,7 @@ int CConnectionStatusDlg::ShowConnection(Which which) {
     texts_->deviceName = shown_.deviceName;
     texts_->phoneLine = GetCurrentPhoneLine(store_, true);
     texts_->deviceType = DeviceTypeText(shown_.deviceType);
-    texts_->duration = FormatDuration(now - shown_.startTime);
+    texts_->duration = RunningDuration(shown_, now);
     texts_->caption = StatusCaption(shown_.entryName);
     bestTimeNote_->setVisible(shown_.alreadyConnected != 0);
     UpdateData();
@@ -270,11 +277,12 @@ void CConnectionStatusDlg::RefreshStatus() {
     // A connection the monitor no longer has keeps its last contents.
     monitor_.CopyConnection(shown_.hConnection, shown_);
     if (shown_.ended == 0) {
-        const DateTime now = Clock::current().now();
-        texts_->duration = FormatDuration(now - shown_.startTime);
+        const Moment now = Clock::current().moment();
+        texts_->duration = RunningDuration(shown_, now);
         if (!callTypeKey_.empty()) {
             const RunningCallCost priced =
-                PriceRunningCall({shown_.entryName, shown_.startTime}, store_, now, *schedules_);
+                PriceRunningCall({shown_.entryName, shown_.startTime, shown_.startInstant}, store_,
+                                 now, *schedules_);
             if (limitType_ == kCostLimit)
                 texts_->periodTotal = CurrencyText(priced.periodCost);
             else if (limitType_ == kHoursLimit)

@@ -304,8 +304,9 @@ void CTollwickDlg::CheckSlot(std::size_t slot) {
     ActiveConnection* entry = monitor.FindConnection(handle);
     if (!entry) return;
 
-    const RunningCallCost priced = PriceRunningCall({entry->entryName, entry->startTime}, store,
-                                                    Clock::current().now(), *schedules_);
+    const RunningCallCost priced =
+        PriceRunningCall({entry->entryName, entry->startTime, entry->startInstant}, store,
+                         Clock::current().moment(), *schedules_);
     entry->callCost = priced.callCost;
     if (priced.limitType == kHoursLimit) entry->periodHours = priced.periodHours;
     if (priced.limitType == kCostLimit) entry->periodCost = priced.periodCost;

@@ -9,6 +9,7 @@
 #include "model/phone_lines.h"
 #include "schedule_fixtures.h"
 #include "store/config_store.h"
+#include "support/time_zone.h"
 
 namespace tollwick {
 namespace {
@@ -97,6 +98,25 @@ TEST(PriceRunningCall, CostBandAndLimitOfTheCallSoFar) {
         EXPECT_EQ(store->readString(kSection, "TotalCost", ""), c.storedTotalCost);
         EXPECT_EQ(store->readString(kSection, "TotalHours", ""), c.storedTotalHours);
     }
+}
+
+TEST(PriceRunningCall, ACallAcrossTheAutumnChangeCountsTheTimeThatPassed) {
+    test::ScopedTimeZone london("Europe/London");
+    auto store = ConfigStore::inMemory();
+    InitialisePhoneLines(*store);
+    SetPhoneEntryCallType(*store, "Work", "Local Call");
+    store->writeInt(kSection, "LimitType", kHoursLimit);
+    store->writeInt(kSection, "CostRateLimitFlags", kAllBands);
+    // Sunday 27 October 2024, 01:50 BST to 01:10 GMT: twenty minutes at the
+    // weekend rate, though the local times read forty minutes backwards.
+    const Moment now{DateTime::fromFields(2024, 10, 27, 1, 10), test::Utc(2024, 10, 27, 1, 10)};
+    LoadingScheduleSource schedules;
+    const RunningCallCost r = PriceRunningCall(
+        {"Work", DateTime::fromFields(2024, 10, 27, 1, 50), test::Utc(2024, 10, 27, 0, 50)}, *store,
+        now, schedules);
+    EXPECT_NEAR(r.callCost, 0.2f, 1e-6);
+    EXPECT_EQ(r.periodHours.totalSecondsRounded(), 1200);
+    EXPECT_EQ(r.bandNow, RateBand::Weekend);
 }
 
 // A source that hands out one prepared schedule, as a cache would.
