@@ -9,7 +9,7 @@ namespace {
 TEST(Cli, HelpListsTheCommandsAndBadCommandsExitTwo) {
     std::ostringstream out, err;
     EXPECT_EQ(RunCli({"--help"}, out, err), 0);
-    for (const char* command : {"price", "log dump", "log check", "log repair"})
+    for (const char* command : {"price", "log dump", "log check", "log repair", "report"})
         EXPECT_NE(out.str().find(command), std::string::npos) << command;
 
     std::ostringstream out2, err2;

@@ -14,6 +14,10 @@ constexpr const char* kUsage =
     "  log dump [FILE]    every record of a call log, one JSON object per line\n"
     "  log check [FILE]   whether a call log is whole\n"
     "  log repair [FILE]  cut a torn tail off a call log (kept in FILE.damaged)\n"
+    "  report [--period today|week|month|all] [--from DATE] [--to DATE]\n"
+    "         [--sort date|entry|number|line|type|time|cost] [--reverse] [--format tsv|csv|json]\n"
+    "         [LOG]\n"
+    "        the Connection Summary rows of a call log, newest first\n"
     "  help               this text\n";
 
 } // namespace
@@ -31,6 +35,7 @@ int RunCli(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (command == "price") return RunPriceCommand(rest, out, err);
     if (command == "log") return RunLogCommand(rest, out, err);
+    if (command == "report") return RunReportCommand(rest, out, err);
     err << "tollwick-cli: unknown command '" << command << "' (try tollwick-cli --help)\n";
     return 2;
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The report's rows as text: the export text (tab-delimited, the grid's
+// texts), CSV and JSON lines.
+
+#include <string>
+#include <string_view>
+
+#include "reporting/report_cells.h"
+#include "reporting/report_history.h"
+
+namespace tollwick {
+
+enum class ReportFormat { Tsv, Csv, Json };
+
+// One exported line: the seven cell texts, Call Time without its leading
+// blanks, separated by TAB, ending in CR LF.
+void AppendExportLine(std::string& out, const ReportCells& cells);
+
+// The rows in the given format. Tsv is the export text (no header); Csv has a
+// header line and RFC 4180 quoting with CR LF line ends; Json is one object
+// per row and line. No rows give no text at all.
+std::string ReportText(ReportFormat format, const ReportHistory& history, const ReportRows& rows,
+                       const ReportCellFormatter& formatter);
+
+} // namespace tollwick

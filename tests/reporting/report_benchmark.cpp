@@ -1,0 +1,124 @@
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include "calllog/record_format.h"
+#include "platform/atomic_file.h"
+#include "platform/locked_file.h"
+#include "reporting/report_history.h"
+#include "reporting/report_output.h"
+#include "support/temp_dir.h"
+
+namespace tollwick {
+namespace {
+
+constexpr int kCalls = 100000;
+
+// A log of 100 000 calls over about a year, written once by the log's own
+// record writer.
+const std::string& bigLog() {
+    static test::TempDir dir;
+    static const std::string path = [] {
+        const char* entries[] = {"Demon Internet", "Zen", "BT Internet", "Work VPN", "Freeserve"};
+        const char* types[] = {"Local Call", "National Call", "Low Call", ""};
+        std::string bytes;
+        DateTime start = DateTime::fromFields(2025, 12, 1, 8, 0, 0);
+        for (long long n = 0; n < kCalls; ++n) {
+            CallRecord r;
+            r.phoneLine = "BT";
+            r.entryName = entries[n % 5];
+            r.phoneNumber = "0845 079 " + std::to_string(1000 + n % 37);
+            r.callType = types[n % 4];
+            start = start + TimeSpan::fromSeconds(200 + (n * 7919) % 400);
+            r.startTime = start;
+            r.endTime = start + TimeSpan::fromSeconds(30 + (n * 104729) % 7200);
+            r.cost = 0.01f * static_cast<float>((n * 31) % 1000);
+            for (int s = 0; s < 1 + n % 3; ++s)
+                r.segments.push_back({TimeSpan::fromSeconds(30), r.cost / 3, uint8_t(s)});
+            EncodeRecord(r, bytes);
+        }
+        const std::string p = dir.file("Tollwick.log");
+        WriteFileAtomically(p, bytes);
+        return p;
+    }();
+    return path;
+}
+
+const ReportHistory& loaded() {
+    static const ReportHistory history = [] {
+        ReportHistory h;
+        h.load(bigLog());
+        return h;
+    }();
+    return history;
+}
+
+DateTime now() { return DateTime::fromFields(2026, 12, 18, 12, 0, 0); }
+
+void BM_LoadReport(benchmark::State& state) {
+    const std::string& path = bigLog();
+    std::string bytes;
+    std::string error;
+    ReadFileContent(path, bytes, error);
+    size_t heap = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        ReportHistory fresh;
+        if (!fresh.load(path).ok() || fresh.records().size() != kCalls)
+            state.SkipWithError("log not whole");
+        heap = mallinfo2().uordblks - before;
+        benchmark::DoNotOptimize(fresh.records().data());
+    }
+    state.counters["file_bytes_per_call"] = double(bytes.size()) / kCalls;
+    state.counters["heap_bytes_per_call"] = double(heap) / kCalls;
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_LoadReport)->Unit(benchmark::kMillisecond);
+
+void BM_FillReport(benchmark::State& state) {
+    const ReportHistory& history = loaded();
+    ReportFilter filter;
+    filter.period = static_cast<ReportPeriod>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(history.filter(filter, now()).data());
+    state.SetLabel(std::string(ReportPeriodText(filter.period)));
+}
+BENCHMARK(BM_FillReport)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SortReport(benchmark::State& state) {
+    const ReportHistory& history = loaded();
+    const int column = static_cast<int>(state.range(0));
+    const ReportRows filled = history.filter({}, now());
+    bool ascending = false;
+    for (auto _ : state) {
+        ReportRows rows = filled;
+        SortReportRows(rows, history.records(), column, ascending);
+        ascending = !ascending;
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetLabel(std::string(kReportHeaders[column]));
+}
+BENCHMARK(BM_SortReport)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// Load, fill and sort by the default order: what opening the report costs
+// before the grid draws its first rows.
+void BM_OpenReport(benchmark::State& state) {
+    const std::string& path = bigLog();
+    for (auto _ : state) {
+        ReportHistory history;
+        history.load(path);
+        benchmark::DoNotOptimize(ReportRowsFor(history, {}, now(), 0, true).data());
+    }
+}
+BENCHMARK(BM_OpenReport)->Unit(benchmark::kMillisecond);
+
+void BM_ExportText(benchmark::State& state) {
+    const ReportHistory& history = loaded();
+    const ReportRows rows = ReportRowsFor(history, {}, now(), 0, true);
+    const ReportCellFormatter formatter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportText(ReportFormat::Tsv, history, rows, formatter).data());
+}
+BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tollwick

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "calllog/log_file.h"
+#include "calllog/record_format.h"
+#include "platform/atomic_file.h"
+#include "report_fixtures.h"
+#include "reporting/report_history.h"
+#include "reporting/report_output.h"
+#include "support/temp_dir.h"
+
+namespace tollwick {
+namespace {
+
+using test::ReportCall;
+
+DateTime At(int d, int h, int mi = 0) { return DateTime::fromFields(2026, 12, d, h, mi); }
+
+// Five calls in file order; costs and times whose texts sort differently
+// from their amounts.
+std::vector<CallRecord> FiveCalls() {
+    return {
+        ReportCall("Demon", At(14, 9), 90, 1.5f),
+        ReportCall("Zen", At(18, 7, 50), 3600 * 10, 10.0f),
+        ReportCall("demon", At(16, 12), 600, 2.0f, ""),
+        ReportCall("BT Internet", At(12, 22), 3600 * 2 + 5, 0.25f),
+        ReportCall("Zen", At(16, 12), 59, 0.0f),
+    };
+}
+
+std::vector<std::string> EntriesOf(const std::vector<CallRecord>& records, const ReportRows& rows) {
+    std::vector<std::string> out;
+    for (const uint32_t i : rows) out.push_back(records[i].entryName + "@" + std::to_string(i));
+    return out;
+}
+
+struct SortCase {
+    int column;
+    bool ascending;
+    std::vector<uint32_t> order;
+};
+
+TEST(SortReportRows, EveryColumnBothWays) {
+    const std::vector<CallRecord> records = FiveCalls();
+    const std::vector<SortCase> cases = {
+        {0, true, {1, 2, 4, 0, 3}},  // newest first; equal starts in file order
+        {0, false, {3, 0, 4, 2, 1}}, // oldest first
+        {1, true, {3, 0, 1, 4, 2}},  // bytes: upper case before lower case
+        {1, false, {2, 4, 1, 0, 3}},
+        {4, true, {0, 1, 3, 4, 2}}, // "Not available" after "Local Call"
+        {5, true, {4, 0, 2, 3, 1}}, // by duration: 10 hours last
+        {6, true, {4, 3, 0, 2, 1}}, // by amount: 10.00 after 2.00
+        {6, false, {1, 2, 0, 3, 4}},
+        {7, true, {0, 1, 2, 3, 4}}, // no such column: file order
+        {-1, false, {0, 1, 2, 3, 4}},
+    };
+    for (const SortCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "column " << c.column << (c.ascending ? " up" : " down"));
+        ReportRows rows = {4, 3, 2, 1, 0};
+        SortReportRows(rows, records, c.column, c.ascending);
+        EXPECT_EQ(rows, c.order) << testing::PrintToString(EntriesOf(records, rows));
+    }
+}
+
+TEST(SortReportRows, DamagedNumbersStillGiveAnOrder) {
+    std::vector<CallRecord> records;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 200; ++i) {
+        CallRecord r = ReportCall("x", At(1 + i % 28, i % 24), i, i % 3 ? float(i) : nan);
+        if (i % 5 == 0) r.startTime.date = std::numeric_limits<double>::quiet_NaN();
+        if (i % 7 == 0) r.duration.days = std::numeric_limits<double>::quiet_NaN();
+        records.push_back(r);
+    }
+    for (int column : {0, 5, 6}) {
+        ReportRows rows(records.size());
+        for (uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+        SortReportRows(rows, records, column, true);
+        std::vector<uint32_t> sorted = rows;
+        std::sort(sorted.begin(), sorted.end());
+        ASSERT_EQ(sorted.size(), records.size());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    }
+}
+
+TEST(ReportCells, TextsAsTheGridShowsThem) {
+    const ReportCellFormatter formatter(MonetaryConventions::plain());
+    const ReportCells cells = formatter.cells(ReportCall("Demon", At(18, 7, 50), 3909, 1.5f, ""));
+    EXPECT_EQ(cells, (ReportCells{"12/18/26 07:50:00", "Demon", "0845 3909", "BT", "Not available",
+                                  "  1:05:09", "1.50"}));
+    // Midnight shows the date alone.
+    EXPECT_EQ(formatter.text(ReportCall("x", At(18, 0), 1, 0), ReportColumn::Date), "12/18/26");
+}
+
+TEST(ReportText, ExportLinesAreTabDelimitedWithCrLfAndNoHeader) {
+    ReportHistory history;
+    history.records() = {ReportCall("Demon", At(18, 7, 50), 3909, 1.5f),
+                         ReportCall("Zen", At(18, 0), 59, 0.0f, ""),
+                         ReportCall("A\"b,c", At(17, 23, 59), 3600 * 123, 12.25f)};
+    const ReportCellFormatter formatter(MonetaryConventions::plain());
+    const ReportRows rows = {2, 0, 1};
+    EXPECT_EQ(ReportText(ReportFormat::Tsv, history, rows, formatter),
+              "12/17/26 23:59:00\tA\"b,c\t0845 442800\tBT\tLocal Call\t123:00:00\t12.25\r\n"
+              "12/18/26 07:50:00\tDemon\t0845 3909\tBT\tLocal Call\t1:05:09\t1.50\r\n"
+              "12/18/26\tZen\t0845 59\tBT\tNot available\t0:00:59\t0.00\r\n");
+    EXPECT_EQ(ReportText(ReportFormat::Csv, history, {2, 1}, formatter),
+              "Date,Phone Entry,Phone No,Phone Line,Call Type,Call Time,Call Cost\r\n"
+              "12/17/26 23:59:00,\"A\"\"b,c\",0845 442800,BT,Local Call,123:00:00,12.25\r\n"
+              "12/18/26,Zen,0845 59,BT,Not available,0:00:59,0.00\r\n");
+    EXPECT_EQ(ReportText(ReportFormat::Json, history, {0}, formatter),
+              "{\"entry\":\"Demon\",\"number\":\"0845 3909\",\"phone_line\":\"BT\","
+              "\"call_type\":\"Local Call\",\"start\":\"2026-12-18 07:50:00\","
+              "\"end\":\"2026-12-18 08:55:09\",\"duration_s\":3909,\"cost\":1.5,"
+              "\"cost_text\":\"1.50\"}\n");
+    for (const ReportFormat f : {ReportFormat::Tsv, ReportFormat::Csv, ReportFormat::Json})
+        EXPECT_EQ(ReportText(f, history, {}, formatter), "");
+}
+
+TEST(ReportHistory, LoadKeepsTheCallsBeforeDamageAndFillsFileOrder) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    const std::vector<CallRecord> calls = FiveCalls();
+    const std::string bytes = EncodeRecords(calls);
+    ASSERT_TRUE(WriteFileAtomically(path, bytes + EncodeRecord(calls[0]).substr(0, 20)));
+
+    ReportHistory history;
+    history.records().push_back(calls[0]); // freed by the load
+    const LogReadResult result = history.load(path);
+    EXPECT_EQ(result.status, LogReadResult::Status::Damaged);
+    EXPECT_EQ(result.damageOffset, bytes.size());
+    ASSERT_EQ(history.records().size(), 5u);
+    EXPECT_EQ(history.records()[2].callType, "Not available");
+    EXPECT_EQ(history.records()[1].duration.totalSecondsRounded(), 36000);
+
+    ReportFilter today;
+    today.period = ReportPeriod::Today;
+    EXPECT_EQ(history.filter(today, At(16, 20)), (ReportRows{2, 4}));
+    EXPECT_EQ(ReportRowsFor(history, {}, At(16, 20), 0, true), (ReportRows{1, 2, 4, 0, 3}));
+    EXPECT_TRUE(history.filter(today, At(15, 20)).empty());
+
+    EXPECT_EQ(history.load(dir.file("none.log")).status, LogReadResult::Status::Missing);
+    EXPECT_TRUE(history.records().empty());
+}
+
+} // namespace
+} // namespace tollwick
