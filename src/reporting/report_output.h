@@ -1,6 +1,6 @@
 #pragma once
 // The report's rows as text: the export text (tab-delimited, the grid's
-// texts), CSV and JSON lines.
+// texts) and CSV.
 
 #include <string>
 #include <string_view>
@@ -10,15 +10,15 @@
 
 namespace tollwick {
 
-enum class ReportFormat { Tsv, Csv, Json };
+enum class ReportFormat { Tsv, Csv };
 
 // One exported line: the seven cell texts, Call Time without its leading
 // blanks, separated by TAB, ending in CR LF.
 void AppendExportLine(std::string& out, const ReportCells& cells);
 
 // The rows in the given format. Tsv is the export text (no header); Csv has a
-// header line and RFC 4180 quoting with CR LF line ends; Json is one object
-// per row and line. No rows give no text at all.
+// header line and RFC 4180 quoting with CR LF line ends. No rows give no
+// text at all.
 std::string ReportText(ReportFormat format, const ReportHistory& history, const ReportRows& rows,
                        const ReportCellFormatter& formatter);
 

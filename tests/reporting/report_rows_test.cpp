@@ -110,12 +110,7 @@ TEST(ReportText, ExportLinesAreTabDelimitedWithCrLfAndNoHeader) {
               "Date,Phone Entry,Phone No,Phone Line,Call Type,Call Time,Call Cost\r\n"
               "12/17/26 23:59:00,\"A\"\"b,c\",0845 442800,BT,Local Call,123:00:00,12.25\r\n"
               "12/18/26,Zen,0845 59,BT,Not available,0:00:59,0.00\r\n");
-    EXPECT_EQ(ReportText(ReportFormat::Json, history, {0}, formatter),
-              "{\"entry\":\"Demon\",\"number\":\"0845 3909\",\"phone_line\":\"BT\","
-              "\"call_type\":\"Local Call\",\"start\":\"2026-12-18 07:50:00\","
-              "\"end\":\"2026-12-18 08:55:09\",\"duration_s\":3909,\"cost\":1.5,"
-              "\"cost_text\":\"1.50\"}\n");
-    for (const ReportFormat f : {ReportFormat::Tsv, ReportFormat::Csv, ReportFormat::Json})
+    for (const ReportFormat f : {ReportFormat::Tsv, ReportFormat::Csv})
         EXPECT_EQ(ReportText(f, history, {}, formatter), "");
 }
 

@@ -7,6 +7,7 @@
 
 #include "calllog/log_file.h"
 #include "commands.h"
+#include "json_writer.h"
 #include "platform/clock.h"
 #include "reporting/report_history.h"
 #include "reporting/report_output.h"
@@ -23,11 +24,13 @@ constexpr const char* kReportUsage =
     "  DATE is YYYY-MM-DD (start dates, both ends included); LOG defaults to the user's call "
     "log\n";
 
+enum class OutputFormat { Tsv, Csv, Json };
+
 struct ReportOptions {
     ReportFilter filter;
     int sortColumn = 0;
     bool reverse = false;
-    ReportFormat format = ReportFormat::Tsv;
+    OutputFormat format = OutputFormat::Tsv;
     std::optional<std::string> log;
 };
 
@@ -44,8 +47,8 @@ constexpr std::pair<const char*, ReportPeriod> kPeriods[] = {{"today", ReportPer
                                                              {"all", ReportPeriod::AllEntries}};
 constexpr std::pair<const char*, int> kSortColumns[] = {
     {"date", 0}, {"entry", 1}, {"number", 2}, {"line", 3}, {"type", 4}, {"time", 5}, {"cost", 6}};
-constexpr std::pair<const char*, ReportFormat> kFormats[] = {
-    {"tsv", ReportFormat::Tsv}, {"csv", ReportFormat::Csv}, {"json", ReportFormat::Json}};
+constexpr std::pair<const char*, OutputFormat> kFormats[] = {
+    {"tsv", OutputFormat::Tsv}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}};
 
 std::optional<DateTime> parseDay(const std::string& text) {
     if (text.size() != 10) return std::nullopt;
@@ -104,6 +107,38 @@ bool parseOptions(const Args& args, ReportOptions& o, std::ostream& err) {
     return true;
 }
 
+// One object per row and line, with the cell texts of the call type and cost.
+std::string jsonLines(const ReportHistory& history, const ReportRows& rows,
+                      const ReportCellFormatter& formatter) {
+    std::string out;
+    for (const uint32_t index : rows) {
+        const CallRecord& r = history.records()[index];
+        JsonWriter json(out);
+        json.beginObject()
+            .key("entry")
+            .string(r.entryName)
+            .key("number")
+            .string(r.phoneNumber)
+            .key("phone_line")
+            .string(r.phoneLine)
+            .key("call_type")
+            .string(formatter.text(r, ReportColumn::CallType))
+            .key("start")
+            .dateTime(r.startTime)
+            .key("end")
+            .dateTime(r.endTime)
+            .key("duration_s")
+            .seconds(r.duration)
+            .key("cost")
+            .number(r.cost)
+            .key("cost_text")
+            .string(formatter.text(r, ReportColumn::CallCost))
+            .endObject();
+        out += '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
@@ -124,7 +159,12 @@ int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     // The report's default order is ascending by date: the newest call first.
     const ReportRows rows =
         ReportRowsFor(history, o.filter, Clock::current().now(), o.sortColumn, !o.reverse);
-    out << ReportText(o.format, history, rows, ReportCellFormatter());
+    const ReportCellFormatter formatter;
+    if (o.format == OutputFormat::Json)
+        out << jsonLines(history, rows, formatter);
+    else
+        out << ReportText(o.format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Tsv,
+                          history, rows, formatter);
     if (read.ok()) return 0;
     err << kName << path << ": " << read.message << " (rows of the " << read.records
         << (read.records == 1 ? " record" : " records") << " before it shown)\n";
