@@ -4,12 +4,8 @@ namespace tollwick {
 
 LogReadResult ReportHistory::load(const std::string& logPath) {
     std::vector<CallRecord>().swap(records_);
-    LogReadResult result = ReadCallLog(logPath, records_);
-    for (CallRecord& r : records_) {
-        if (r.callType.empty()) r.callType = kCallTypeNotAvailable;
-        r.duration = r.endTime - r.startTime;
-    }
-    return result;
+    // The reader sets each call's duration and "Not available" call types.
+    return ReadCallLog(logPath, records_);
 }
 
 ReportRows ReportHistory::filter(const ReportFilter& filter, DateTime now) const {
