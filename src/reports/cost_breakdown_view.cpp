@@ -1,0 +1,164 @@
+#include "reports/cost_breakdown_view.h"
+
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "costing/currency.h"
+#include "costing/rate_band.h"
+
+namespace tollwick {
+
+namespace {
+
+QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The sample date-time whose labels are the longest the locale writes.
+constexpr int kSampleYear = 8888;
+
+} // namespace
+
+CCostBreakdownView::CCostBreakdownView(QWidget* parent) : QWidget(parent) {
+    setObjectName("costBreakdownChart");
+    setAccessibleName("Cost breakdown chart");
+    setMouseTracking(true);
+    horizontalFont_ = ChartFont();
+    uprightFont_ = ChartFont();
+}
+
+QFont CCostBreakdownView::ChartFont() {
+    QFont font;
+    font.setFamilies({"Times New Roman", "Liberation Serif", "Tinos", "DejaVu Serif", "serif"});
+    font.setStyleHint(QFont::Serif, QFont::PreferQuality);
+    font.setPixelSize(16);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+void CCostBreakdownView::SetRecord(const CallRecord* record) {
+    record_ = record;
+    setAccessibleDescription(record ? QString("%1 bars").arg(record->segments.size()) : QString());
+}
+
+void CCostBreakdownView::SetKeyColours(const KeyColours& colours) { colours_ = colours; }
+
+void CCostBreakdownView::OnInitialUpdate() {
+    const QFontMetrics horizontal(horizontalFont_);
+    const QFontMetrics upright(uprightFont_);
+    int labelWidth = 0;
+    for (RateBand band : kAllBands)
+        labelWidth =
+            std::max(labelWidth, horizontal.horizontalAdvance(Text(std::string(BandName(band)))));
+    const DateTimeLabels sample =
+        SplitDateTimeText(DateTimeText(DateTime::fromFields(kSampleYear, 12, 28, 12, 38, 38)));
+    metrics_.labelWidth = labelWidth;
+    metrics_.timeLabelLength = std::max(upright.horizontalAdvance(Text(sample.date)),
+                                        upright.horizontalAdvance(Text(sample.time)));
+    metrics_.timeLabelThickness = upright.height();
+    metrics_.width = width();
+    metrics_.height = height();
+    layout_ = LayoutCostBreakdown(record_, metrics_);
+    update();
+}
+
+void CCostBreakdownView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (width() != metrics_.width || height() != metrics_.height) OnInitialUpdate();
+}
+
+void CCostBreakdownView::drawUprightLabels(QPainter& painter, int x, DateTime time) const {
+    const DateTimeLabels labels = SplitDateTimeText(DateTimeText(time));
+    const int k = metrics_.timeLabelThickness;
+    const int baseY = metrics_.timeLabelLength + 4;
+    painter.setFont(uprightFont_);
+    const auto draw = [&](int left, const std::string& text) {
+        painter.save();
+        painter.translate(left, baseY);
+        painter.rotate(-90); // text runs bottom to top, its cell to the right
+        painter.drawText(QRect(0, 0, metrics_.timeLabelLength, k), Qt::AlignLeft | Qt::AlignTop,
+                         Text(text));
+        painter.restore();
+    };
+    draw(x - k, labels.date);
+    draw(x, labels.time);
+}
+
+void CCostBreakdownView::paintEvent(QPaintEvent*) {
+    if (!record_) return;
+    QPainter painter(this);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const QColor windowText = palette().color(QPalette::WindowText);
+
+    painter.setPen(Qt::black);
+    if (!layout_.boundaries.empty())
+        drawUprightLabels(painter, layout_.boundaries.front().x, layout_.boundaries.front().time);
+
+    for (std::size_t i = 0; i < layout_.bars.size(); ++i) {
+        const ChartBar& bar = layout_.bars[i];
+        const QColor fill =
+            bar.band < kBandCount ? ColourOf(colours_[bar.band]) : QColor(128, 128, 128);
+        const QRect rect(QPoint(bar.rect.left, bar.rect.top),
+                         QPoint(bar.rect.right - 1, bar.rect.bottom - 1));
+        painter.setPen(QPen(Qt::black, 0));
+        painter.setBrush(fill);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+
+        painter.save();
+        painter.setClipRect(rect);
+        painter.setFont(font());
+        painter.setPen(QColor(255 - fill.red(), 255 - fill.green(), 255 - fill.blue()));
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, Text(CurrencyText(bar.cost)));
+        painter.restore();
+    }
+
+    painter.setPen(windowText);
+    for (std::size_t i = 1; i < layout_.boundaries.size(); ++i) {
+        const ChartBoundary& b = layout_.boundaries[i];
+        if (b.labelled) drawUprightLabels(painter, b.x, b.time);
+        if (b.dotted) {
+            painter.save();
+            painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+            const int top = metrics_.timeLabelLength + 8;
+            painter.drawLine(b.x, top, b.x, top + 4 * layout_.rowHeight);
+            painter.restore();
+        }
+    }
+
+    painter.setFont(horizontalFont_);
+    painter.setPen(windowText);
+    for (int r = 0; r < kBandCount; ++r) {
+        const ChartRect& n = layout_.bandNameRects[r];
+        painter.drawText(QRect(QPoint(n.left, n.top), QPoint(n.right - 1, n.bottom - 1)),
+                         Qt::AlignCenter | Qt::TextSingleLine,
+                         Text(std::string(BandName(static_cast<uint8_t>(r)))));
+    }
+}
+
+// A bar's start, end and cost on hover: the one place the times of a
+// boundary whose labels had no room can still be read.
+bool CCostBreakdownView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint pos = static_cast<QHelpEvent*>(event)->pos();
+        for (const ChartBar& bar : layout_.bars) {
+            if (pos.x() >= bar.rect.left && pos.x() < bar.rect.right && pos.y() >= bar.rect.top &&
+                pos.y() < bar.rect.bottom) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                                   QString("%1 - %2: %3")
+                                       .arg(Text(DateTimeText(bar.start)),
+                                            Text(DateTimeText(bar.end)),
+                                            Text(CurrencyText(bar.cost))),
+                                   this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace tollwick
