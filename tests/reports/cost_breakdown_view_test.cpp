@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/qt_test_app.h"
 #include "support/locale_guard.h"
-#include "ui/widget_image.h"
+#include "support/qt_test_app.h"
+#include "support/widget_image.h"
 
 namespace tollwick {
 namespace {
