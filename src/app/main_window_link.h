@@ -1,8 +1,6 @@
 #pragma once
-// What the application object asks of the main window, and of an open Phone
-// Entry Manager, when connections come and go.
-
-#include <cstddef>
+// What the application object asks of the main window when connections come
+// and go.
 
 #include "monitor/active_connection.h"
 
@@ -23,13 +21,6 @@ public:
     virtual void TellStatusDialogConnectionEnded(const ActiveConnection& copy) = 0;
     // The owner of message boxes shown for the application.
     virtual QWidget* OwnerWindow() = 0;
-};
-
-class PhoneEntryManagerLink {
-public:
-    virtual ~PhoneEntryManagerLink() = default;
-    // A name was appended to the unregistered list at this index.
-    virtual void AddUnregisteredEntry(std::size_t index) = 0;
 };
 
 } // namespace tollwick

@@ -67,8 +67,6 @@ CTollwickApp::~CTollwickApp() {
 
 CTollwickApp* CTollwickApp::Instance() { return theApp; }
 
-CTollwickApp& CTollwickApp::Get() { return *theApp; }
-
 CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
                                                 Environment environment) {
     steps_.clear();
@@ -133,7 +131,8 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     hooks.addUnregistered = [this](const std::string& entry) { return unregistered_.add(entry); };
     hooks.unregisteredEntryAdded = [this](const std::string&) {
         if (mainWindow_) mainWindow_->ShowNewEntriesMessage();
-        if (phoneEntryManager_) phoneEntryManager_->AddUnregisteredEntry(unregistered_.size() - 1);
+        if (PhoneEntryManagerLink* manager = GetPhoneEntryManager())
+            manager->AddUnregisteredEntry(unregistered_.size() - 1);
     };
     hooks.connectionEnded = [this](const ActiveConnection& copy) {
         if (mainWindow_) mainWindow_->TellStatusDialogConnectionEnded(copy);

@@ -2,7 +2,7 @@
 // The application object: start-up and shutdown, the single-instance rule,
 // the connection slots and the unregistered list of this run, the finished-
 // call hand-off and the services every window uses. One per process; every
-// window reaches it through CTollwickApp::Get().
+// window receives it through its constructor and knows nothing else of it.
 
 #include <QObject>
 #include <QString>
@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "app/command_line.h"
+#include "app/dialog_links.h"
 #include "app/main_window_link.h"
 #include "app/message_box.h"
 #include "model/unregistered_entries.h"
@@ -28,7 +30,6 @@ class QDialog;
 namespace tollwick {
 
 class CConnectionMonitor;
-class CConnectionStatusDlg;
 class ConnectionEvents;
 class FinishedCallQueue;
 
@@ -56,9 +57,10 @@ public:
     CTollwickApp(const CTollwickApp&) = delete;
     CTollwickApp& operator=(const CTollwickApp&) = delete;
 
-    // The one application object; Get() must only be called while it exists.
+    // The one application object while it exists, else nullptr (for the
+    // modal runs and signal handlers of this layer; windows use the reference
+    // they were constructed with).
     static CTollwickApp* Instance();
-    static CTollwickApp& Get();
 
     // Every start-up step before the main window, in order. AlreadyRunning:
     // the message has been shown and nothing else was touched.
@@ -100,10 +102,19 @@ public:
 
     UnregisteredEntries& GetUnregisteredEntries() { return unregistered_; }
 
-    void SetStatusDialog(CConnectionStatusDlg* dialog) { statusDialog_ = dialog; }
-    CConnectionStatusDlg* GetStatusDialog() const { return statusDialog_; }
-    void SetPhoneEntryManager(PhoneEntryManagerLink* manager) { phoneEntryManager_ = manager; }
-    PhoneEntryManagerLink* GetPhoneEntryManager() const { return phoneEntryManager_; }
+    // Open dialogs, by their link; nullptr when none is open.
+    template <typename Link>
+    void SetLink(Link* link) {
+        std::get<Link*>(links_) = link;
+    }
+    template <typename Link>
+    Link* GetLink() const {
+        return std::get<Link*>(links_);
+    }
+    void SetStatusDialog(StatusDialogLink* dialog) { SetLink(dialog); }
+    StatusDialogLink* GetStatusDialog() const { return GetLink<StatusDialogLink>(); }
+    void SetPhoneEntryManager(PhoneEntryManagerLink* manager) { SetLink(manager); }
+    PhoneEntryManagerLink* GetPhoneEntryManager() const { return GetLink<PhoneEntryManagerLink>(); }
 
     // The general settings; LoadSettings reads them again from the store.
     const GeneralSettings& Settings() const { return settings_; }
@@ -148,9 +159,36 @@ private:
     int ownLoopLevel_ = 0;
     int modalDepth_ = 0;
     MainWindowLink* mainWindow_ = nullptr;
-    CConnectionStatusDlg* statusDialog_ = nullptr;
-    PhoneEntryManagerLink* phoneEntryManager_ = nullptr;
+    // One entry per link of app/dialog_links.h.
+    std::tuple<StatusDialogLink*, PhoneEntryManagerLink*> links_{};
     int signalPipe_[2] = {-1, -1};
+};
+
+// A dialog's link registered with the application while the dialog is open:
+// Open() when it has opened, Close() when it closes (and at destruction). A
+// dialog closed meanwhile by another of its kind leaves that one registered.
+template <typename Link>
+class DialogRegistration {
+public:
+    DialogRegistration(CTollwickApp& app, Link& link) : app_(app), link_(link) {}
+    ~DialogRegistration() { Close(); }
+    DialogRegistration(const DialogRegistration&) = delete;
+    DialogRegistration& operator=(const DialogRegistration&) = delete;
+
+    void Open() {
+        app_.SetLink(&link_);
+        open_ = true;
+    }
+    void Close() {
+        if (open_ && app_.GetLink<Link>() == &link_) app_.SetLink<Link>(nullptr);
+        open_ = false;
+    }
+    bool IsOpen() const { return open_; }
+
+private:
+    CTollwickApp& app_;
+    Link& link_;
+    bool open_ = false;
 };
 
 // Runs a modal dialog of ours (exec) with the application told, so that

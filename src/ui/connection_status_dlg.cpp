@@ -130,7 +130,7 @@ CConnectionStatusDlg::CConnectionStatusDlg(CTollwickApp& app, QWidget* parent)
     UpdateData();
 }
 
-CConnectionStatusDlg::~CConnectionStatusDlg() { Register(false); }
+CConnectionStatusDlg::~CConnectionStatusDlg() { registration_.Close(); }
 
 void CConnectionStatusDlg::BuildControls(DialogBaseUnits units) {
     const std::vector<ControlDesign> designs = StatusDialogControls();
@@ -193,23 +193,13 @@ void CConnectionStatusDlg::OnInitDialog() {
         QMetaObject::invokeMethod(
             this, [this] { done(kNoConnectionResult); }, Qt::QueuedConnection);
     }
-    Register(true);
+    registration_.Open();
     busy_ = false;
-}
-
-void CConnectionStatusDlg::Register(bool open) {
-    if (open) {
-        app_.SetStatusDialog(this);
-        registered_ = true;
-    } else if (registered_) {
-        if (app_.GetStatusDialog() == this) app_.SetStatusDialog(nullptr);
-        registered_ = false;
-    }
 }
 
 void CConnectionStatusDlg::done(int result) {
     // No refresh or ended notice reaches a dialog that has closed.
-    Register(false);
+    registration_.Close();
     QDialog::done(result);
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "app/dialog_links.h"
+#include "app/tollwick_app.h"
 #include "monitor/active_connection.h"
 #include "ui/dialog_units.h"
 
@@ -45,11 +47,10 @@ inline constexpr const char* kBestTimeNote = "bestTimeNote";
 
 class CColourButton;
 class CConnectionMonitor;
-class CTollwickApp;
 class ConfigStore;
 class ScheduleSource;
 
-class CConnectionStatusDlg : public QDialog {
+class CConnectionStatusDlg : public QDialog, public StatusDialogLink {
     Q_OBJECT
 
 public:
@@ -64,14 +65,14 @@ public:
     // shown, 0 when none was found (nothing changes then).
     int ShowConnection(Which which);
     // Next and Previous are enabled only with more than one active connection.
-    void UpdateNavigationButtons();
+    void UpdateNavigationButtons() override;
     // True while opening, stepping or showing one of its own messages: the
     // heartbeat then skips RefreshStatus.
-    bool IsBusy() const { return busy_; }
+    bool IsBusy() const override { return busy_; }
     // Once a second: duration, estimated cost, band in force, limit total.
-    void RefreshStatus();
+    void RefreshStatus() override;
     // The application's disconnection handler hands over the ended copy.
-    void ConnectionEnded(const ActiveConnection& ended);
+    void ConnectionEnded(const ActiveConnection& ended) override;
 
     // The dialog's own copy of the connection it shows.
     const ActiveConnection& shownConnection() const { return shown_; }
@@ -96,9 +97,9 @@ private:
     void UpdateData();
     void FitToText(QLabel& label);
     void BuildControls(DialogBaseUnits units);
-    void Register(bool open);
 
     CTollwickApp& app_;
+    DialogRegistration<StatusDialogLink> registration_{app_, *this};
     CConnectionMonitor& monitor_;
     ConfigStore& store_;
     std::unique_ptr<ScheduleSource> schedules_;
@@ -108,7 +109,6 @@ private:
     int limitType_ = 0;       // of the shown call type, read when it was shown
     bool busy_ = true;
     bool initialised_ = false;
-    bool registered_ = false;
     int summaryLeft_ = 0; // inner edges of the Summary box, in pixels
     int summaryRight_ = 0;
 

@@ -21,11 +21,9 @@
 #include "platform/clock.h"
 #include "store/config_store.h"
 #include "ui/colour_button.h"
+#include "ui/connection_status_dlg.h"
 #include "ui/dialog_scaffold.h"
 #include "ui/tray_tip.h"
-#ifdef TOLLWICK_HAVE_STATUS_DIALOG
-#include "ui/connection_status_dlg.h"
-#endif
 
 static void initTollwickResources() { Q_INIT_RESOURCE(tollwick); }
 
@@ -184,10 +182,8 @@ void CTollwickDlg::ClearMessages() {
     messages_->setText(messagesText_);
 }
 
-void CTollwickDlg::TellStatusDialogConnectionEnded([[maybe_unused]] const ActiveConnection& copy) {
-#ifdef TOLLWICK_HAVE_STATUS_DIALOG
-    if (CConnectionStatusDlg* dialog = app_.GetStatusDialog()) dialog->ConnectionEnded(copy);
-#endif
+void CTollwickDlg::TellStatusDialogConnectionEnded(const ActiveConnection& copy) {
+    if (StatusDialogLink* dialog = app_.GetStatusDialog()) dialog->ConnectionEnded(copy);
 }
 
 void CTollwickDlg::OpenMainWindow() {
@@ -272,10 +268,8 @@ void CTollwickDlg::OnStatus() {
                        MessageIcon::Information, MessageButtons::Ok);
         return;
     }
-#ifdef TOLLWICK_HAVE_STATUS_DIALOG
     CConnectionStatusDlg dialog(app_, this);
     RunChildDialog(dialog);
-#endif
 }
 
 void CTollwickDlg::OnTimerTick() {
@@ -288,12 +282,10 @@ void CTollwickDlg::OnTimerTick() {
     // The count is read afresh: a warning's nested loop can add slots.
     for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot);
 
-#ifdef TOLLWICK_HAVE_STATUS_DIALOG
-    if (CConnectionStatusDlg* dialog = app_.GetStatusDialog()) {
+    if (StatusDialogLink* dialog = app_.GetStatusDialog()) {
         dialog->UpdateNavigationButtons();
         if (!dialog->IsBusy()) dialog->RefreshStatus();
     }
-#endif
 }
 
 void CTollwickDlg::CheckSlot(std::size_t slot) {

@@ -5,11 +5,11 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "support/app_fixture.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "platform/instance_lock.h"
 #include "store/config_store.h"
+#include "support/app_fixture.h"
 
 namespace tollwick {
 namespace {

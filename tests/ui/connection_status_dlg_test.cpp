@@ -111,7 +111,7 @@ TEST_F(ConnectionStatusDlgTest, StatusButtonRunsItModallyWithTheHeartbeatRefresh
     bool openDialogSet = false;
     QString duration, cost;
     QTimer::singleShot(0, [&] {
-        CConnectionStatusDlg* dialog = app_->GetStatusDialog();
+        auto* dialog = dynamic_cast<CConnectionStatusDlg*>(app_->GetStatusDialog());
         if (!dialog) {
             if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 modal->reject();
@@ -141,7 +141,7 @@ TEST_F(ConnectionStatusDlgTest, EndingTollwickFromOutsideClosesItFirst) {
     Dial(11, "Home ISP");
     bool closedWithTheWindow = false;
     QTimer::singleShot(0, [&] {
-        CConnectionStatusDlg* dialog = app_->GetStatusDialog();
+        auto* dialog = dynamic_cast<CConnectionStatusDlg*>(app_->GetStatusDialog());
         if (!dialog) return;
         window_->EndDialog();
         closedWithTheWindow = !dialog->isVisible();
@@ -160,12 +160,12 @@ TEST_F(ConnectionStatusDlgTest, RegistersWithTheApplicationWhileOpen) {
     CTollwickApp& app = *app_;
     Dial(11, "Home ISP");
     auto dialog = Open();
-    EXPECT_EQ(app.GetStatusDialog(), dialog.get());
+    EXPECT_EQ(app.GetStatusDialog(), static_cast<StatusDialogLink*>(dialog.get()));
     dialog->accept();
     EXPECT_EQ(app.GetStatusDialog(), nullptr);
 
     auto second = Open();
-    EXPECT_EQ(app.GetStatusDialog(), second.get());
+    EXPECT_EQ(app.GetStatusDialog(), static_cast<StatusDialogLink*>(second.get()));
     second.reset();
     EXPECT_EQ(app.GetStatusDialog(), nullptr);
 }

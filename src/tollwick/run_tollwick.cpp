@@ -1,4 +1,4 @@
-#include "ui/run_tollwick.h"
+#include "tollwick/run_tollwick.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "ui/run_tollwick.h"
+#include "tollwick/run_tollwick.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
