@@ -1,13 +1,19 @@
 #include "app/message_box.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace tollwick {
 namespace {
 
 int boxesShowing = 0;
 MessageBoxTestHook* currentHook = nullptr;
+std::vector<QPointer<QMessageBox>> liveBoxes;
 
 struct Button {
     QMessageBox::StandardButton standard;
@@ -64,7 +70,9 @@ MessageAnswer runBox(const MessageBoxRequest& request) {
         for (const Button& b : buttons)
             if (b.standard == QMessageBox::No) escape = b.standard;
     box.setEscapeButton(escape);
+    liveBoxes.emplace_back(&box);
     box.exec();
+    liveBoxes.erase(std::remove(liveBoxes.begin(), liveBoxes.end(), &box), liveBoxes.end());
     const auto pressed = box.standardButton(box.clickedButton());
     for (const Button& b : buttons)
         if (b.standard == pressed) return b.answer;
@@ -89,7 +97,29 @@ MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, const QString&
     return runBox({owner, text, caption, icon, buttons});
 }
 
+void ShowMessageBoxLater(QWidget* owner, const QString& text, const QString& caption,
+                         MessageIcon icon, MessageButtons buttons,
+                         std::function<void(MessageAnswer)> then) {
+    QObject* context = owner ? static_cast<QObject*>(owner) : QCoreApplication::instance();
+    QPointer<QWidget> guard(owner);
+    const bool owned = owner != nullptr;
+    QMetaObject::invokeMethod(
+        context,
+        [=] {
+            if (owned && !guard) return;
+            const MessageAnswer answer = ShowMessageBox(guard, text, caption, icon, buttons);
+            if (then) then(answer);
+        },
+        Qt::QueuedConnection);
+}
+
 bool IsMessageBoxShowing() { return boxesShowing > 0; }
+
+void CloseMessageBoxes() {
+    // Innermost first; each box leaves the list as its loop returns.
+    for (auto it = liveBoxes.rbegin(); it != liveBoxes.rend(); ++it)
+        if (*it) (*it)->reject();
+}
 
 MessageAnswer ShowPlainMessageBox(const QString& text, const QString& caption, MessageIcon icon,
                                   MessageButtons buttons) {

@@ -29,8 +29,19 @@ struct MessageBoxRequest {
 MessageAnswer ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                              MessageIcon icon, MessageButtons buttons);
 
+// The same box shown from the event loop once the caller has returned, so
+// that a handler that must not wait (the heartbeat, a poll) never runs the
+// box's loop itself; then gets the answer. Dropped when owner goes first.
+void ShowMessageBoxLater(QWidget* owner, const QString& text, const QString& caption,
+                         MessageIcon icon, MessageButtons buttons,
+                         std::function<void(MessageAnswer)> then = {});
+
 // True while at least one box of ShowMessageBox is on screen.
 bool IsMessageBoxShowing();
+
+// Closes every box on screen as Esc would (Tollwick is ending); each returns
+// its Esc answer.
+void CloseMessageBoxes();
 
 // A box shown without the service's bookkeeping (the already-running message
 // at start-up); answered by the test hook like every other box.

@@ -224,10 +224,11 @@ void CTollwickApp::DrainFinishedCalls() {
         return;
     }
     const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
+    // Called from the heartbeat too, which must not wait on the box.
     if (!result.message.empty()) {
-        ShowMessageBox(mainWindow_ ? mainWindow_->OwnerWindow() : nullptr,
-                       QString::fromStdString(result.message), QString::fromUtf8(kAppTitle),
-                       MessageIcon::Warning, MessageButtons::Ok);
+        ShowMessageBoxLater(mainWindow_ ? mainWindow_->OwnerWindow() : nullptr,
+                            QString::fromStdString(result.message), QString::fromUtf8(kAppTitle),
+                            MessageIcon::Warning, MessageButtons::Ok);
     }
 }
 

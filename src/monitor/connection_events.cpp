@@ -31,8 +31,11 @@ void ConnectionEvents::OnDisconnection(ConnectionHandle handle) {
 
     if (hooks_.activeCountChanged) hooks_.activeCountChanged(monitor_.GetActiveCount());
     if (slot) slots_.SetWarned(*slot, false);
-    if (hooks_.connectionEnded) hooks_.connectionEnded(*copy);
+    // Handed off first, so the call's end is fixed at the poll that saw it
+    // end, whatever the Connection Status dialog then asks.
+    const ActiveConnection ended = *copy;
     if (hooks_.postFinishedCall) hooks_.postFinishedCall(slot, std::move(copy));
+    if (hooks_.connectionEnded) hooks_.connectionEnded(ended);
 }
 
 } // namespace tollwick

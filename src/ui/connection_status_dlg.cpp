@@ -289,11 +289,19 @@ void CConnectionStatusDlg::ConnectionEnded(const ActiveConnection& ended) {
     busy_ = true;
     // Ended is set in the copy, so later refreshes leave the texts alone.
     shown_ = ended;
+    // Told from inside a poll: the question waits for the poll to return, so
+    // the heartbeat goes on while it is up.
+    QMetaObject::invokeMethod(
+        this, [this] { AskAfterEnd(); }, Qt::QueuedConnection);
+}
+
+void CConnectionStatusDlg::AskAfterEnd() {
+    if (!registered_) return; // closed meanwhile
     if (monitor_.GetActiveCount() > 0) {
         const MessageAnswer answer = ShowMessageBox(this, QString::fromUtf8(kShowNextQuestion),
                                                     QString::fromUtf8(kTerminatedCaption),
                                                     MessageIcon::Question, MessageButtons::YesNo);
-        if (answer != MessageAnswer::Yes) {
+        if (answer != MessageAnswer::Yes || !registered_) {
             accept();
             return;
         }
@@ -352,18 +360,42 @@ void CConnectionStatusDlg::OnCancel() {
 void CConnectionStatusDlg::FitToText(QLabel& label) {
     // The layout was designed for a narrower font: a text that does not fit
     // its rectangle widens it away from its aligned edge, within the Summary
-    // box, instead of being cut.
+    // box. A right-aligned caption that still does not fit takes a smaller
+    // font, so that none of its letters is lost against the frame; a value
+    // still too long ends in "..." inside its field.
     if (label.wordWrap()) return;
     QVariant stored = label.property("designGeometry");
     if (!stored.isValid()) {
         stored = label.geometry();
         label.setProperty("designGeometry", stored);
+        label.setProperty("designFont", label.font());
     }
     const QRect design = stored.toRect();
-    const int needed = label.sizeHint().width();
+    const bool right = (label.alignment() & Qt::AlignRight) != 0;
+    const int available =
+        right ? design.right() + 1 - summaryLeft_ : summaryRight_ + 1 - design.left();
+    const QString full = label.text();
+    QFont font = label.property("designFont").value<QFont>();
+    if (label.font() != font) label.setFont(font);
+    int needed = label.sizeHint().width();
+    if (needed > available && right) {
+        for (qreal points = font.pointSizeF() - 0.5; points >= 5.0 && needed > available;
+             points -= 0.5) {
+            font.setPointSizeF(points);
+            label.setFont(font);
+            needed = label.sizeHint().width();
+        }
+    } else if (needed > available) {
+        const int margins = needed - label.fontMetrics().horizontalAdvance(full);
+        label.setText(label.fontMetrics().elidedText(full, Qt::ElideRight, available - margins));
+        label.setToolTip(full);
+        needed = available;
+    } else if (!label.toolTip().isEmpty()) {
+        label.setToolTip(QString());
+    }
     QRect fitted = design;
     if (needed > design.width()) {
-        if (label.alignment() & Qt::AlignRight)
+        if (right)
             fitted.setLeft(std::max(summaryLeft_, design.right() + 1 - needed));
         else
             fitted.setRight(

@@ -93,6 +93,7 @@ private:
     void OnNext();
     void OnPrevious();
     void OnCancel();
+    void AskAfterEnd();
     void ShowLimitControls(int limitType, bool bandCounted);
     void UpdateData();
     void FitToText(QLabel& label);

@@ -101,7 +101,9 @@ QString AccessibleNameOf(const ControlDesign& design) {
 CColourButton* MakeColourButton(QWidget& parent, const ControlDesign& design,
                                 DialogBaseUnits units) {
     auto* button = new CColourButton(QString::fromUtf8(design.text), &parent);
-    button->setAutoDefault(false);
+    // In every dialog a focused push button takes the default: Enter presses
+    // the button that has the keyboard, and the dialog's default otherwise.
+    button->setAutoDefault(true);
     Place(*button, design, units);
     button->SetShape(design.shape);
     button->SetPalette(&GetAppPalette());

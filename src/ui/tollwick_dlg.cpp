@@ -104,6 +104,8 @@ void CTollwickDlg::BuildControls(DialogBaseUnits units) {
     auto* ok = FindControl<CColourButton>(*this, main_controls::kOk);
     auto* exit = FindControl<CColourButton>(*this, main_controls::kExit);
 
+    // The keyboard starts on OK, so that Enter hides the window.
+    ok->setFocus();
     connect(ok, &QPushButton::clicked, this, &CTollwickDlg::HideToTray);
     connect(exit, &QPushButton::clicked, this, &CTollwickDlg::ExitTollwick);
     connect(status_, &QPushButton::clicked, this, &CTollwickDlg::OnStatus);
@@ -113,20 +115,6 @@ void CTollwickDlg::Initialise() {
     if (initialised_) return;
     initialised_ = true;
 
-    if (app_.IsPurgeCheckPending()) {
-        const PurgeSettings settings{app_.Settings().autoPurge != 0, app_.Settings().maxLog};
-        PurgeStep step = RunStartupPurge(app_.GetLogPath(), settings);
-        if (step.action == PurgeStep::Action::AskToPurge) {
-            const MessageAnswer answer =
-                ShowMessageBox(this, QString::fromUtf8(step.text.data(), step.text.size()),
-                               qs(kAppTitle), MessageIcon::Question, MessageButtons::YesNo);
-            step = AnswerPurgeQuestion(app_.GetLogPath(), settings, answer == MessageAnswer::Yes);
-        }
-        if (step.action == PurgeStep::Action::ShowFailure)
-            ShowMessageBox(this, QString::fromUtf8(step.text.data(), step.text.size()),
-                           qs(kAppTitle), MessageIcon::Stop, MessageButtons::Ok);
-    }
-
     ClearMessages();
     TryCreateTray();
     if (!tray_.IsEnabled()) trayRetry_.start();
@@ -134,6 +122,26 @@ void CTollwickDlg::Initialise() {
     timer_.start();
     HideToTray();
     UpdateStatusButton(app_.GetMonitor().GetActiveCount());
+
+    // Last, with the heartbeat running: calls are timed and warned about
+    // while the question waits.
+    if (app_.IsPurgeCheckPending()) RunPurgeDecision();
+}
+
+void CTollwickDlg::RunPurgeDecision() {
+    const PurgeSettings settings{app_.Settings().autoPurge != 0, app_.Settings().maxLog};
+    PurgeStep step = RunStartupPurge(app_.GetLogPath(), settings);
+    if (step.action == PurgeStep::Action::AskToPurge) {
+        const MessageAnswer answer =
+            ShowMessageBox(this, QString::fromUtf8(step.text.data(), step.text.size()),
+                           qs(kAppTitle), MessageIcon::Question, MessageButtons::YesNo);
+        // Tollwick ended while asking: the log stays as it is.
+        if (ended_) return;
+        step = AnswerPurgeQuestion(app_.GetLogPath(), settings, answer == MessageAnswer::Yes);
+    }
+    if (step.action == PurgeStep::Action::ShowFailure && !ended_)
+        ShowMessageBox(this, QString::fromUtf8(step.text.data(), step.text.size()), qs(kAppTitle),
+                       MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void CTollwickDlg::SetTrayRetry(int attempts, int intervalMs) {
@@ -147,15 +155,17 @@ void CTollwickDlg::TryCreateTray() {
         return;
     }
     if (tray_.Create(qs(kAppTitle), icon_, kTrayIconId)) {
+        const bool late = trayRetry_.isActive();
         trayRetry_.stop();
         UpdateTrayTip(app_.GetMonitor().GetActiveCount());
+        if (late) std::fprintf(stderr, "Tollwick: the system tray has appeared\n");
         return;
     }
-    // A tray host may start after Tollwick at log-in; without one at all the
-    // window is shown so that Tollwick can still be reached.
-    if (trayAttemptsLeft_-- <= 0) {
-        trayRetry_.stop();
-        std::fprintf(stderr, "Tollwick: the desktop has no system tray; showing the window\n");
+    // A tray host may start after Tollwick at log-in, or later still: it is
+    // watched for as long as Tollwick runs. Until one comes the window is
+    // shown once the first tries have failed, so that Tollwick can be reached.
+    if (trayAttemptsLeft_ > 0 && --trayAttemptsLeft_ == 0) {
+        std::fprintf(stderr, "Tollwick: the desktop has no system tray yet; showing the window\n");
         OpenMainWindow();
     }
 }
@@ -187,11 +197,17 @@ void CTollwickDlg::TellStatusDialogConnectionEnded(const ActiveConnection& copy)
 }
 
 void CTollwickDlg::OpenMainWindow() {
+    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     ReturnFromTray();
 }
 
 void CTollwickDlg::HideToTray() {
+    if (!tray_.IsEnabled() && isVisible()) {
+        // No tray to come back from: minimised to the taskbar instead.
+        setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
     hide();
     shownFromTray_ = false;
 }
@@ -218,6 +234,11 @@ void CTollwickDlg::EndDialog() {
     // Ended from outside (SIGTERM, the session ending) while a child dialog
     // runs: that dialog ends first, as if cancelled, or it would hold the
     // application open with the heartbeat stopped.
+    // Boxes and a tray menu up at that moment close as with Esc, innermost first.
+    CloseMessageBoxes();
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close()) break;
+    }
     if (openDialog_) openDialog_->reject();
     QDialog::done(QDialog::Rejected);
     Q_EMIT ended();
@@ -245,7 +266,8 @@ void CTollwickDlg::changeEvent(QEvent* event) {
         if (modal && modal != this)
             QTimer::singleShot(0, modal, [modal] { modal->activateWindow(); });
     }
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+        tray_.IsEnabled()) {
         // Minimising hides the window in the tray instead.
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -279,7 +301,8 @@ void CTollwickDlg::OnTimerTick() {
     CConnectionMonitor& monitor = app_.GetMonitor();
     monitor.Poll();
 
-    // The count is read afresh: a warning's nested loop can add slots.
+    // Nothing here waits on the user: boxes are shown once the tick has
+    // returned, so ticks keep coming while any of them is up.
     for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot);
 
     if (StatusDialogLink* dialog = app_.GetStatusDialog()) {
@@ -289,11 +312,10 @@ void CTollwickDlg::OnTimerTick() {
 }
 
 void CTollwickDlg::CheckSlot(std::size_t slot) {
-    CConnectionMonitor& monitor = app_.GetMonitor();
     ConfigStore& store = app_.GetStore();
     const ConnectionHandle handle = app_.GetSlotHandle(slot);
     if (handle == 0) return;
-    ActiveConnection* entry = monitor.FindConnection(handle);
+    ActiveConnection* entry = app_.GetMonitor().FindConnection(handle);
     if (!entry) return;
 
     const RunningCallCost priced =
@@ -314,15 +336,18 @@ void CTollwickDlg::CheckSlot(std::size_t slot) {
     }
     if (warning.isEmpty()) return;
 
-    // Flagged before the box: a tick inside the box must not warn again.
+    // Flagged before the box: a later tick must not warn again. The box is
+    // shown after the tick has returned, so the heartbeat never waits on it.
     app_.SetSlotWarned(slot, true);
     OpenMainWindow();
-    const MessageAnswer answer = ShowMessageBox(this, warning, qs(main_texts::kWarningCaption),
-                                                MessageIcon::Question, MessageButtons::YesNo);
-    if (answer == MessageAnswer::Yes) {
-        // The box ran a loop: find the connection afresh.
-        if (ActiveConnection* again = monitor.FindConnection(handle)) monitor.HangUp(*again);
-    }
+    ShowMessageBoxLater(this, warning, qs(main_texts::kWarningCaption), MessageIcon::Question,
+                        MessageButtons::YesNo, [this, handle](MessageAnswer answer) {
+                            if (answer != MessageAnswer::Yes || ended_) return;
+                            // Only what the monitor holds now, found by handle.
+                            CConnectionMonitor& monitor = app_.GetMonitor();
+                            if (ActiveConnection* again = monitor.FindConnection(handle))
+                                monitor.HangUp(*again);
+                        });
 }
 
 void CTollwickDlg::OnTrayMouseEvent(CSystemTray::MouseEvent event) {

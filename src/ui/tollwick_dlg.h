@@ -133,6 +133,7 @@ private:
     void ShowTrayMenu();
     void TryCreateTray();
     void CheckSlot(std::size_t slot);
+    void RunPurgeDecision();
 
     CTollwickApp& app_;
     std::unique_ptr<ScheduleSource> schedules_; // the heartbeat's schedules

@@ -112,5 +112,25 @@ TEST(MessageBoxTest, ARealBoxBlocksItsOwnerButNotTheTray) {
     EXPECT_EQ(trayClicks, 1);
 }
 
+// Tollwick ending closes every real box up, innermost first, each with its
+// Esc answer; a box asked for later is shown from the event loop.
+TEST(MessageBoxTest, EndingClosesEveryBoxAndALaterBoxWaitsForTheLoop) {
+    test::QtTestApp();
+    std::vector<MessageAnswer> answers;
+    QTimer::singleShot(0, [&] {
+        ShowMessageBoxLater(nullptr, "inner", "Oh dear", MessageIcon::Question,
+                            MessageButtons::YesNo,
+                            [&](MessageAnswer answer) { answers.push_back(answer); });
+        EXPECT_TRUE(answers.empty()) << "shown only once the caller has returned";
+        QTimer::singleShot(50, [] { CloseMessageBoxes(); });
+    });
+    answers.insert(answers.begin(),
+                   ShowMessageBox(nullptr, "Purge the log?", "Tollwick", MessageIcon::Question,
+                                  MessageButtons::OkCancel));
+    // Both closed with their Esc answers: Cancel outside, No inside.
+    EXPECT_EQ(answers, (std::vector<MessageAnswer>{MessageAnswer::Cancel, MessageAnswer::No}));
+    EXPECT_FALSE(IsMessageBoxShowing());
+}
+
 } // namespace
 } // namespace tollwick

@@ -156,9 +156,10 @@ TEST_F(ConnectionEventsTest, PollInsideTheStatusDialogSeesNoEndedEntry) {
     monitor.Poll();
     EXPECT_EQ(inner, 2);
     ASSERT_EQ(posted.size(), 2u);
-    // The inner poll ends 2 while 1 is still being handed on.
-    EXPECT_EQ(posted[0].copy->hConnection, 2u);
-    EXPECT_EQ(posted[1].copy->hConnection, 1u);
+    // Each call is handed off (its end fixed) before the dialog hears of it:
+    // 1 is posted before the inner poll ends 2.
+    EXPECT_EQ(posted[0].copy->hConnection, 1u);
+    EXPECT_EQ(posted[1].copy->hConnection, 2u);
     EXPECT_EQ(monitor.GetTableSize(), 0u);
 }
 

@@ -58,8 +58,18 @@ protected:
     CConnectionMonitor& Monitor() { return app_->GetMonitor(); }
     CTollwickDlg& MainWindow() { return *window_; }
 
-    // One tick of the main window: poll, price every call, refresh open dialogs.
-    void Heartbeat() { window_->OnTimerTick(); }
+    // One tick of the main window: poll, price every call, refresh open
+    // dialogs; then the boxes it asked for, which are shown once it returned.
+    void Heartbeat() {
+        window_->OnTimerTick();
+        ShowLaterBoxes();
+    }
+    // A poll of the monitor alone, then the boxes it asked for.
+    void Poll() override {
+        app_->GetMonitor().Poll();
+        ShowLaterBoxes();
+    }
+    static void ShowLaterBoxes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
     // A connection already up when Tollwick started.
     void FoundUp(RemoteHandle handle, const std::string& entry) {

@@ -384,6 +384,76 @@ TEST_F(ConnectionStatusDlgTest, YesAfterTheOthersEndedMeanwhileClosesInsteadOfSh
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// The heartbeat's own timer drives the polls: a call that ends while the
+// dialog's question about another one waits is logged to the second it ended.
+TEST_F(ConnectionStatusDlgTest, ACallEndingWhileTheQuestionWaitsIsLoggedAsItEnded) {
+    Dial(11, "First");
+    Dial(22, "Second");
+    Dial(33, "Third");
+    auto dialog = Open();
+    ASSERT_EQ(dialog->windowTitle(), "First");
+    window_->HeartbeatTimer().setInterval(10);
+    window_->HeartbeatTimer().start();
+    DateTime secondEnded;
+    boxes_.SetResponder([&](const MessageBoxRequest& box) {
+        if (box.buttons != MessageButtons::YesNo) return DefaultAnswer(box.buttons);
+        clock_.advanceSeconds(14);
+        secondEnded = clock_.now();
+        access_->Vanish(22);
+        WaitFor([&] { return Monitor().FindConnection(22) == nullptr; }); // handed off
+        clock_.advanceSeconds(30);                                        // the user answers later
+        return MessageAnswer::Yes;
+    });
+    access_->Vanish(11);
+    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 2; }));
+    window_->HeartbeatTimer().stop();
+    const std::vector<CallRecord> calls = LoggedCalls();
+    EXPECT_EQ(calls[0].entryName, "First");
+    EXPECT_EQ(calls[0].endTime, test::kMondayMorning);
+    EXPECT_EQ(calls[1].entryName, "Second");
+    EXPECT_EQ(calls[1].endTime, secondEnded);
+    EXPECT_EQ(dialog->windowTitle(), "Third") << "Yes shows the call still up";
+}
+
+TEST_F(ConnectionStatusDlgTest, EnterPressesTheFocusedButtonElseOk) {
+    Dial(11, "First");
+    Dial(22, "Second");
+    auto dialog = Open();
+    Heartbeat();
+    QTest::keyClick(Button(*dialog, names::kNext), Qt::Key_Return);
+    EXPECT_EQ(dialog->windowTitle(), "Second");
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible()) << "elsewhere Enter is OK";
+}
+
+TEST_F(ConnectionStatusDlgTest, LongTextsStayWholeOrEndInAnEllipsisInsideTheBox) {
+    SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
+    SetLimit("Local Call", kHoursLimit, 15, 0.0f, 30);
+    const std::string longName = "Brackwater Regional Telephone and Telegraph Company plc";
+    Store().writeString(GetCurrentPhoneLine(Store(), false), "", longName);
+    Dial(11, "Home ISP");
+    auto dialog = Open();
+    auto* box = dialog->findChild<QWidget*>(QStringLiteral("summaryBox"));
+    ASSERT_NE(box, nullptr);
+    const QRect inside = box->geometry().adjusted(2, 0, -2, 0);
+
+    auto* caption = dialog->findChild<QLabel*>(QString::fromUtf8(names::kPeriodTotalLabel));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Estimated total hours for limit period:");
+    EXPECT_LE(caption->sizeHint().width(), caption->width()) << "every letter shown";
+    EXPECT_GE(caption->x(), inside.left());
+
+    auto* line = dialog->findChild<QLabel*>(QString::fromUtf8(names::kPhoneLine));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_TRUE(QString::fromStdString(longName).startsWith(line->text().chopped(1)));
+    EXPECT_LE(line->sizeHint().width(), line->width());
+    EXPECT_LE(line->geometry().right(), inside.right());
+    EXPECT_EQ(line->toolTip().toStdString(), longName);
+    test::SaveForReview(*dialog, QStringLiteral("connection_status_long_texts"));
+}
+
 TEST_F(ConnectionStatusDlgTest, ConnectionUpAtStartUpShowsTheBestTimeNote) {
     Dial(11, "Dialled");
     FoundUp(22, "Found");

@@ -84,7 +84,7 @@ TEST(DialogScaffoldTest, BuildsTheFrameAndEveryRowOfTheTable) {
     EXPECT_EQ(ok->text(), "&OK");
     EXPECT_EQ(ok->accessibleName(), "OK");
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_FALSE(ok->autoDefault());
+    EXPECT_TRUE(ok->autoDefault()) << "Enter presses the focused button";
     EXPECT_EQ(ok->shape(), CColourButton::EllipseArc);
     EXPECT_EQ(ok->appPalette(), &GetAppPalette());
     EXPECT_EQ(ok->faceColour(), red);

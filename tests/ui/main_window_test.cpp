@@ -207,6 +207,65 @@ TEST_F(MainWindowTest, ACallEndingWhileAWarningIsUpIsLoggedOnceItIsAnswered) {
     EXPECT_EQ(Warnings().size(), 1u);
 }
 
+// Everything here comes from the heartbeat's own timer, as in the program:
+// while the first warning waits, ticks go on polling, pricing and warning.
+TEST_F(MainWindowTest, TheHeartbeatGoesOnWhileAWarningWaits) {
+    for (const char* entry : {"Work", "Work2"})
+        SetPhoneEntryCallType(app_->GetStore(), entry, "Local Call");
+    SetLimit("Local Call", kCostLimit, 15, 0.0f, 1);
+    window_->HeartbeatTimer().setInterval(10);
+    auto tracked = [&](std::size_t n) {
+        return WaitFor([&] { return app_->GetMonitor().GetTableSize() >= n; });
+    };
+    auto active = [&](int n) {
+        return WaitFor([&] { return app_->GetMonitor().GetActiveCount() == n; });
+    };
+    auto queued = [&](std::size_t n) {
+        return WaitFor([&] { return app_->QueuedFinishedCalls() == n; });
+    };
+    DateTime firstEnded, thirdStarted;
+    bool insideOk = false;
+    boxes_.SetResponder([&](const MessageBoxRequest& box) {
+        if (box.caption != "Oh dear" || Warnings().size() > 1) return MessageAnswer::No;
+        // A second call over the limit gets its own warning.
+        access_->Add(2, "Work2", remote_state::kConnectDevice);
+        if (!tracked(2)) return MessageAnswer::No;
+        access_->SetState(2, remote_state::kConnected);
+        if (!WaitFor([&] { return Warnings().size() == 2; })) return MessageAnswer::No;
+        // A third call dialled and hung up after 30 s.
+        access_->Add(3, "Home", remote_state::kConnectDevice);
+        if (!tracked(3)) return MessageAnswer::No;
+        access_->SetState(3, remote_state::kConnected);
+        if (!active(3)) return MessageAnswer::No;
+        thirdStarted = app_->GetMonitor().FindConnection(3)->startTime;
+        clock_.advanceSeconds(30);
+        access_->Vanish(3);
+        if (!queued(1)) return MessageAnswer::No;
+        // The first call ends; the answer comes much later.
+        clock_.advanceSeconds(5);
+        firstEnded = clock_.now();
+        access_->Vanish(1);
+        if (!queued(2)) return MessageAnswer::No;
+        clock_.advanceSeconds(100);
+        insideOk = true;
+        return MessageAnswer::No;
+    });
+    access_->Add(1, "Work", remote_state::kConnectDevice);
+    ASSERT_TRUE(tracked(1));
+    access_->SetState(1, remote_state::kConnected);
+    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 2; }, 5000));
+    EXPECT_TRUE(insideOk);
+    ASSERT_EQ(Warnings().size(), 2u);
+    EXPECT_EQ(Warnings()[1].text, "The 0.00 cost limit for entry Work2 has been exceeded!");
+    const std::vector<CallRecord> calls = LoggedCalls();
+    EXPECT_EQ(calls[0].entryName, "Home");
+    EXPECT_EQ(calls[0].startTime, thirdStarted);
+    EXPECT_EQ((calls[0].endTime - calls[0].startTime).totalSecondsRounded(), 30);
+    EXPECT_EQ(calls[1].entryName, "Work");
+    EXPECT_EQ(calls[1].endTime, firstEnded);
+    EXPECT_TRUE(access_->hangUps.empty());
+}
+
 TEST_F(MainWindowTest, ACallEndingJustBeforeExitIsLoggedAtShutdown) {
     Dial(1, "Home");
     HangUp(1);
@@ -352,7 +411,7 @@ TEST_F(MainWindowTest, ActivatedUnderAChildDialogItHandsTheKeyboardToIt) {
     EXPECT_EQ(activeAfter, &child);
 }
 
-TEST_F(MainWindowTest, WithoutATrayTheWindowIsShownAfterTheRetries) {
+TEST_F(MainWindowTest, WithoutATrayItIsShownAndTheTrayIsWatchedForAllTheTime) {
     window_.reset();
     CSystemTray::SetAvailabilityForTesting(0);
     window_ = std::make_unique<CTollwickDlg>(*app_);
@@ -362,6 +421,37 @@ TEST_F(MainWindowTest, WithoutATrayTheWindowIsShownAfterTheRetries) {
     EXPECT_FALSE(window_->isVisible());
     ASSERT_TRUE(WaitFor([&] { return window_->isVisible(); }));
     EXPECT_FALSE(window_->Tray().IsEnabled());
+
+    // With no tray to come back from, OK and minimise minimise normally.
+    QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->isMinimized());
+    window_->OpenMainWindow();
+    EXPECT_FALSE(window_->isMinimized());
+    window_->setWindowState(Qt::WindowMinimized);
+    WaitFor([] { return false; }, 100);
+    EXPECT_TRUE(window_->isVisible());
+
+    // A tray that comes long after gets the icon; then OK hides in it again.
+    WaitFor([] { return false; }, 100);
+    CSystemTray::SetAvailabilityForTesting(1);
+    ASSERT_TRUE(WaitFor([&] { return window_->Tray().IsEnabled(); }));
+    window_->OpenMainWindow();
+    QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
+    EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonElseOk) {
+    window_->OpenMainWindow();
+    // The keyboard starts on OK: Enter hides the window.
+    EXPECT_EQ(window_->focusWidget(), Control(names::kOk));
+    QTest::keyClick(window_.get(), Qt::Key_Return);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(window_->IsEnded());
+    // On Exit, Enter presses Exit (no connection up: no question).
+    window_->OpenMainWindow();
+    QTest::keyClick(Control(names::kExit), Qt::Key_Return);
+    EXPECT_TRUE(window_->IsEnded());
 }
 
 TEST(TrayTipTest, NamesTheLineAndCountsConnections) {
