@@ -60,7 +60,10 @@ OtherCallTypes LoadOtherCallTypes(ConfigStore& store) {
 }
 
 std::string GetOtherCallTypeName(ConfigStore& store, std::string_view key) {
-    return store.readString(kAppSection, key, "");
+    // A free slot names no call type.
+    std::string name = store.readString(kAppSection, key, "");
+    if (name == kSpareSlot) name.clear();
+    return name;
 }
 
 std::string GetCallTypeDisplayName(ConfigStore& store, std::string_view key) {

@@ -43,7 +43,8 @@ struct OtherCallTypes {
 // The other call types in use; free slots are left out.
 OtherCallTypes LoadOtherCallTypes(ConfigStore& store);
 
-// The display name stored in the key's slot; empty when there is none.
+// The display name stored in the key's slot; empty when there is none or the
+// slot is free ("SpareSlot").
 std::string GetOtherCallTypeName(ConfigStore& store, std::string_view key);
 // The display name of any call-type key: a standard key is its own name,
 // an other key its slot's name; empty for an empty key.

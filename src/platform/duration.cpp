@@ -13,14 +13,18 @@ double fractionalPart(double x) { return x - std::trunc(x); }
 } // namespace
 
 std::string FormatDuration(TimeSpan span) {
-    const double d = span.days;
+    // A negative span is its length with one leading minus (" -0:39:00").
+    const bool negative = span.days < 0 && span.totalSecondsRounded() != 0;
+    const double d = negative ? -span.days : span.days;
     const int hours = static_cast<int>(d * 24 + kHalfSecond);
     int minutes = static_cast<int>((fractionalPart(d * 24) + kHalfSecond) * 60);
     if (minutes >= 60) minutes -= 60;
     int seconds = static_cast<int>((fractionalPart(d * 1440) + kHalfSecond) * 60);
     if (seconds >= 60) seconds -= 60;
+    char hoursText[24];
+    std::snprintf(hoursText, sizeof hoursText, negative ? "-%d" : "%d", hours);
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%3d:%02d:%02d", hours, minutes, seconds);
+    std::snprintf(buffer, sizeof buffer, "%3s:%02d:%02d", hoursText, minutes, seconds);
     return buffer;
 }
 

@@ -8,6 +8,7 @@
 namespace tollwick {
 
 // "%3d:%02d:%02d" of a span rounded to whole seconds; hours do not wrap at 24.
+// A negative span has one leading minus before its hours (" -1:01:00").
 std::string FormatDuration(TimeSpan span);
 
 struct PeriodNumbers {

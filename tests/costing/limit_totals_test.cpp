@@ -184,5 +184,34 @@ TEST_F(LimitTotals, WeekZeroOnNewYearsDayRestartsWeeklyTotals) {
     EXPECT_EQ(store->readInt(section, "LastResetValue", -9), 0);
 }
 
+TEST_F(LimitTotals, AWeeklyResetValueSavedOnAnyDayHoldsForTheRestOfItsWeek) {
+    // 2019 begins on a Tuesday: week 0 is 1-6 January, week 1 is 7-13 January.
+    const std::string section = ScheduleSection(kLine, kType);
+    const struct {
+        int firstDay;
+        int lastDay;
+        int week;
+    } weeks[] = {{1, 6, 0}, {7, 13, 1}};
+    for (const auto& w : weeks) {
+        for (int saved = w.firstDay; saved <= w.lastDay; ++saved) {
+            ManualClock clock(DateTime::fromFields(2019, 1, saved, 12, 0));
+            ScopedClock scoped(clock);
+            RateSchedule schedule;
+            schedule.LoadSchedule(*store, kLine, kType);
+            schedule.setLimitType(kCostLimit);
+            schedule.setResetMode(kResetWeekly);
+            schedule.SaveSchedule(*store, kLine, kType);
+            ASSERT_EQ(store->readInt(section, "LastResetValue", -9), w.week) << saved;
+            for (int later = w.firstDay; later <= w.lastDay; ++later) {
+                store->writeString(section, "TotalCost", "2.000000");
+                clock.set(DateTime::fromFields(2019, 1, later, later % 2 ? 0 : 23, 59, 59));
+                CheckLimitPeriods(*store, kLine, {kType}, GetPeriodNumbers());
+                EXPECT_EQ(store->readString(section, "TotalCost", ""), "2.000000")
+                    << "saved on " << saved << ", started on " << later;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tollwick

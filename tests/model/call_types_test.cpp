@@ -68,6 +68,15 @@ TEST(CallTypes, AddReusesTheLowestFreeSlotBeforeGrowing) {
     store->deleteValue("", "Other Call 1");
     EXPECT_EQ(AddOtherCallType(*store, "Again"), 1);
     EXPECT_EQ(AddOtherCallType(*ConfigStore::inMemory(), "First"), 1);
+
+    // The last slot, freed by a delete, is taken again before the count grows.
+    auto three = ConfigStore::inMemory();
+    for (const char* name : {"A", "B", "C"}) AddOtherCallType(*three, name);
+    DeleteOtherCallType(*three, 3);
+    EXPECT_EQ(GetNumOtherCallTypes(*three), 3);
+    EXPECT_EQ(AddOtherCallType(*three, "D"), 3);
+    EXPECT_EQ(GetNumOtherCallTypes(*three), 3);
+    EXPECT_THAT(LoadOtherCallTypes(*three).names, ElementsAre("A", "B", "D"));
 }
 
 TEST(CallTypes, RegisteringAndDisplayNames) {
@@ -121,10 +130,10 @@ TEST(CallTypes, EntriesForACallTypeAndWhetherItIsInUse) {
 
 TEST(CallTypes, DeletingRemovesItsCostingsOnEveryLineAndItsRegistrations) {
     auto store = ConfigStore::inMemory();
-    store->writeInt("", "NumPhoneLines", 3); // line 3 has no key at all
+    store->writeInt("", "NumPhoneLines", 4); // line 4 has no key at all
     AddOtherCallType(*store, "Mobile");
     AddOtherCallType(*store, "Premium");
-    for (const char* line : {"PhoneLine1", "PhoneLine2"}) {
+    for (const char* line : {"PhoneLine1", "PhoneLine2", "PhoneLine3"}) {
         store->writeString(std::string(line) + "\\Costings\\Other Call 1", "Peak Rate", "0.1");
         store->writeString(std::string(line) + "\\Costings\\Other Call 2", "Peak Rate", "0.2");
     }
@@ -137,12 +146,12 @@ TEST(CallTypes, DeletingRemovesItsCostingsOnEveryLineAndItsRegistrations) {
     DeleteOtherCallType(*store, 2);
     EXPECT_TRUE(IsSpareSlot(*store, "Other Call 2"));
     EXPECT_EQ(GetNumOtherCallTypes(*store), 2);
-    for (const char* line : {"PhoneLine1", "PhoneLine2"}) {
+    for (const char* line : {"PhoneLine1", "PhoneLine2", "PhoneLine3"}) {
         EXPECT_THAT(store->enumerateSubkeys(std::string(kAppKeyPath) + line + "\\Costings"),
                     ElementsAre("Other Call 1"))
             << line;
     }
-    EXPECT_FALSE(store->keyExists(std::string(kAppKeyPath) + "PhoneLine3"));
+    EXPECT_FALSE(store->keyExists(std::string(kAppKeyPath) + "PhoneLine4"));
     std::vector<std::string> names;
     for (const auto& [name, key] : store->enumerateValues(kEntries)) names.push_back(name);
     EXPECT_THAT(names, ElementsAre("C", "D"));
@@ -166,13 +175,21 @@ TEST(CallTypes, RenamingKeepsRegistrationsAndSchedules) {
 }
 
 TEST(CallTypes, ARegistrationToAFreeSlotHasAnEmptyDisplayName) {
+    // Slot 1 has no value, slot 2 holds "SpareSlot".
     auto store = ConfigStore::inMemory();
-    store->writeInt("", "NumOtherCallTypes", 1);
-    store->writeString("Phone Entries", "Orphan", "Other Call 1"); // slot 1 has no value
-    EXPECT_EQ(GetCallTypeDisplayName(*store, GetPhoneEntryCallType(*store, "Orphan")), "");
+    store->writeInt("", "NumOtherCallTypes", 2);
+    store->writeString("", "Other Call 2", "SpareSlot");
+    store->writeString("Phone Entries", "Orphan", "Other Call 1");
+    store->writeString("Phone Entries", "Freed", "Other Call 2");
+    for (const char* entry : {"Orphan", "Freed"}) {
+        EXPECT_EQ(GetCallTypeDisplayName(*store, GetPhoneEntryCallType(*store, entry)), "")
+            << entry;
+        EXPECT_EQ(GetOtherCallTypeName(*store, GetPhoneEntryCallType(*store, entry)), "") << entry;
+    }
     std::vector<std::string> entries;
     EXPECT_TRUE(GetPhoneEntriesForCallType(*store, "", entries));
-    EXPECT_THAT(entries, ElementsAre("Orphan"));
+    EXPECT_THAT(entries, ElementsAre("Orphan", "Freed"));
+    EXPECT_FALSE(GetPhoneEntriesForCallType(*store, "SpareSlot", entries));
 }
 
 } // namespace

@@ -18,6 +18,8 @@ TEST(FormatDuration, Table) {
         {59, "  0:00:59"},        {60, "  0:01:00"},
         {3599, "  0:59:59"},      {3600, "  1:00:00"},
         {24 * 3600, " 24:00:00"}, {1000 * 3600 + 1, "1000:00:01"},
+        {-39 * 60, " -0:39:00"},  {-(3600 + 60), " -1:01:00"},
+        {-1, " -0:00:01"},        {-(100 * 3600 + 7), "-100:00:07"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDuration(TimeSpan::fromSeconds(c.seconds)), c.text) << c.seconds;
@@ -26,6 +28,7 @@ TEST(FormatDuration, Table) {
 TEST(FormatDuration, RoundsToTheNearestSecond) {
     EXPECT_EQ(FormatDuration(TimeSpan{(7.0 - 0.3) / 86400}), "  0:00:06");
     EXPECT_EQ(FormatDuration(TimeSpan{(7.0 - 1e-7) / 86400}), "  0:00:07");
+    EXPECT_EQ(FormatDuration(TimeSpan{-0.3 / 86400}), "  0:00:00");
     // A span computed by subtraction lands a hair off whole seconds.
     const DateTime a = DateTime::fromFields(2006, 3, 4, 18, 30, 5);
     const DateTime b = DateTime::fromFields(2006, 3, 5, 19, 31, 6);
@@ -42,6 +45,11 @@ TEST(GetPeriodNumbers, FollowsTheClock) {
         {2017, 1, 2, 1, 1}, // Monday after it
         {2018, 12, 31, 12, 53},
         {2006, 3, 4, 3, 9},
+        // 2019 begins on a Tuesday: 1-6 January are week 0.
+        {2019, 1, 1, 1, 0},
+        {2019, 1, 6, 1, 0},
+        {2019, 1, 7, 1, 1},
+        {2019, 12, 31, 12, 52},
     };
     for (const Case& c : cases) {
         ManualClock clock(DateTime::fromFields(c.y, c.m, c.d, 23, 59, 59));
@@ -53,7 +61,9 @@ TEST(GetPeriodNumbers, FollowsTheClock) {
 }
 
 TEST(GetPeriodNumbers, AgreesWithStrftimeForEveryDayOfSomeYears) {
-    for (int year : {1999, 2000, 2016, 2023, 2024}) {
+    // Years beginning on Monday (2024), Tuesday (2019), Wednesday (2020),
+    // Thursday (2015), Friday (2016), Saturday (2000) and Sunday (2023), and 1999.
+    for (int year : {1999, 2000, 2015, 2016, 2019, 2020, 2023, 2024}) {
         for (DateTime t = DateTime::fromFields(year, 1, 1, 12); t.fields()->year == year;
              t = t + TimeSpan::fromSeconds(86400)) {
             const auto f = *t.fields();
