@@ -130,10 +130,10 @@ TEST(CallTypes, EntriesForACallTypeAndWhetherItIsInUse) {
 
 TEST(CallTypes, DeletingRemovesItsCostingsOnEveryLineAndItsRegistrations) {
     auto store = ConfigStore::inMemory();
-    store->writeInt("", "NumPhoneLines", 4); // line 4 has no key at all
+    store->writeInt("", "NumPhoneLines", 4); // line 3 has no key at all
     AddOtherCallType(*store, "Mobile");
     AddOtherCallType(*store, "Premium");
-    for (const char* line : {"PhoneLine1", "PhoneLine2", "PhoneLine3"}) {
+    for (const char* line : {"PhoneLine1", "PhoneLine2", "PhoneLine4"}) {
         store->writeString(std::string(line) + "\\Costings\\Other Call 1", "Peak Rate", "0.1");
         store->writeString(std::string(line) + "\\Costings\\Other Call 2", "Peak Rate", "0.2");
     }
@@ -146,12 +146,12 @@ TEST(CallTypes, DeletingRemovesItsCostingsOnEveryLineAndItsRegistrations) {
     DeleteOtherCallType(*store, 2);
     EXPECT_TRUE(IsSpareSlot(*store, "Other Call 2"));
     EXPECT_EQ(GetNumOtherCallTypes(*store), 2);
-    for (const char* line : {"PhoneLine1", "PhoneLine2", "PhoneLine3"}) {
+    for (const char* line : {"PhoneLine1", "PhoneLine2", "PhoneLine4"}) {
         EXPECT_THAT(store->enumerateSubkeys(std::string(kAppKeyPath) + line + "\\Costings"),
                     ElementsAre("Other Call 1"))
             << line;
     }
-    EXPECT_FALSE(store->keyExists(std::string(kAppKeyPath) + "PhoneLine4"));
+    EXPECT_FALSE(store->keyExists(std::string(kAppKeyPath) + "PhoneLine3"));
     std::vector<std::string> names;
     for (const auto& [name, key] : store->enumerateValues(kEntries)) names.push_back(name);
     EXPECT_THAT(names, ElementsAre("C", "D"));
