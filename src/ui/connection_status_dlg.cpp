@@ -296,12 +296,12 @@ void CConnectionStatusDlg::ConnectionEnded(const ActiveConnection& ended) {
 }
 
 void CConnectionStatusDlg::AskAfterEnd() {
-    if (!registered_) return; // closed meanwhile
+    if (!registration_.IsOpen()) return; // closed meanwhile
     if (monitor_.GetActiveCount() > 0) {
         const MessageAnswer answer = ShowMessageBox(this, QString::fromUtf8(kShowNextQuestion),
                                                     QString::fromUtf8(kTerminatedCaption),
                                                     MessageIcon::Question, MessageButtons::YesNo);
-        if (answer != MessageAnswer::Yes || !registered_) {
+        if (answer != MessageAnswer::Yes || !registration_.IsOpen()) {
             accept();
             return;
         }
