@@ -13,6 +13,8 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "app/resource_paths.h"
+#include "app/splash_wnd.h"
 #include "calllog/archive_entry.h"
 #include "calllog/finished_call_queue.h"
 #include "calllog/log_file.h"
@@ -83,8 +85,7 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     }
     // A lock that cannot be used at all: run without the guarantee.
 
-    // Help pages are installed beside the program.
-    helpPath_ = (QCoreApplication::applicationDirPath() + QStringLiteral("/help")).toStdString();
+    helpPath_ = environment.helpPath.empty() ? HelpDirectory().toStdString() : environment.helpPath;
     steps_.push_back("help path");
 
     store_ = environment.store ? std::move(environment.store)
@@ -95,7 +96,8 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
     commandLine_ = ParseCommandLine(args);
     steps_.push_back("command line");
-    // The splash window takes its place here when not suppressed.
+    if (!commandLine_.suppressSplash) CSplashWnd::Create();
+    steps_.push_back("splash");
 
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
     steps_.push_back("log path");

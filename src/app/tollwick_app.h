@@ -48,6 +48,7 @@ public:
         std::unique_ptr<ConfigStore> store;
         std::string logPath;
         std::unique_ptr<RemoteAccess> remoteAccess;
+        std::string helpPath; // the help pages' folder; empty: where they were installed
     };
 
     enum class StartResult { Running, AlreadyRunning };

@@ -23,6 +23,7 @@
 #include "ui/colour_button.h"
 #include "ui/connection_status_dlg.h"
 #include "ui/dialog_scaffold.h"
+#include "ui/main_window_commands.h"
 #include "ui/tray_tip.h"
 
 static void initTollwickResources() { Q_INIT_RESOURCE(tollwick); }
@@ -46,7 +47,7 @@ std::vector<ControlDesign> MainWindowControls() {
         LabelDesign(n::kMessages, "Messages:", {103, 60, 170, 41}, Qt::AlignCenter,
                     kWordWrap | kSunken),
         ColourButtonDesign(n::kSettings, "Settings", {148, 5, 70, 30},
-                           {{255, 255, 0}, {0, 0, 255}, {51, 51, 0}, black}, kDisabled),
+                           {{255, 255, 0}, {0, 0, 255}, {51, 51, 0}, black}),
         ColourButtonDesign(n::kCostings, "Costings", {248, 20, 70, 30},
                            {{255, 0, 0}, {0, 153, 153}, {51, 0, 0}, white}, kDisabled),
         ColourButtonDesign(n::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30},
@@ -60,9 +61,9 @@ std::vector<ControlDesign> MainWindowControls() {
         ColourButtonDesign(n::kReports, "Reports", {270, 103, 70, 30},
                            {{0, 153, 153}, {102, 51, 51}, {0, 51, 51}, white}, kDisabled),
         ColourButtonDesign(n::kAbout, "About", {128, 125, 60, 20},
-                           {{153, 153, 0}, {51, 51, 102}, {51, 51, 0}, white}, kDisabled),
+                           {{153, 153, 0}, {51, 51, 102}, {51, 51, 0}, white}),
         ColourButtonDesign(n::kHelp, "Help", {198, 125, 60, 20},
-                           {{0, 0, 0}, {153, 153, 153}, {0, 0, 0}, white}, kDisabled),
+                           {{0, 0, 0}, {153, 153, 153}, {0, 0, 0}, white}),
         ColourButtonDesign(n::kOk, "OK", {106, 155, 60, 20}, grey, kDefault),
         ColourButtonDesign(n::kExit, "Exit", {211, 155, 60, 20}, grey),
     };
@@ -109,6 +110,13 @@ void CTollwickDlg::BuildControls(DialogBaseUnits units) {
     connect(ok, &QPushButton::clicked, this, &CTollwickDlg::HideToTray);
     connect(exit, &QPushButton::clicked, this, &CTollwickDlg::ExitTollwick);
     connect(status_, &QPushButton::clicked, this, &CTollwickDlg::OnStatus);
+    connect(FindControl<CColourButton>(*this, main_controls::kSettings), &QPushButton::clicked,
+            this, [this] { RunSettingsDialog(*this, app_); });
+    connect(FindControl<CColourButton>(*this, main_controls::kAbout), &QPushButton::clicked, this,
+            [this] { RunAboutBox(*this); });
+    connect(FindControl<CColourButton>(*this, main_controls::kHelp), &QPushButton::clicked, this,
+            [this] { RequestHelp(*this, app_); });
+    InstallHelpKey(*this, app_);
 }
 
 void CTollwickDlg::Initialise() {

@@ -20,10 +20,11 @@ class TollwickAppTest : public AppFixture {};
 
 TEST_F(TollwickAppTest, StartUpRunsItsStepsInOrderAndSetsUpAFirstRunStore) {
     ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
-    EXPECT_EQ(app_->StartUpSteps(),
-              (std::vector<std::string>{"instance lock", "help path", "store", "command line",
-                                        "log path", "settings", "phone lines", "limit periods",
-                                        "palette", "connection callbacks", "purge check"}));
+    EXPECT_EQ(
+        app_->StartUpSteps(),
+        (std::vector<std::string>{"instance lock", "help path", "store", "command line", "splash",
+                                  "log path", "settings", "phone lines", "limit periods", "palette",
+                                  "connection callbacks", "purge check"}));
     EXPECT_EQ(app_->Settings().showMsg, 0);
     EXPECT_EQ(app_->Settings().autoPurge, 1);
     EXPECT_EQ(app_->Settings().maxLog, 500);

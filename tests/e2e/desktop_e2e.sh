@@ -92,7 +92,7 @@ REGEDIT4
 REG
 
 step "start: hidden in the tray"
-"$tollwick" >"$work/tollwick1.log" 2>&1 &
+"$tollwick" /Embedding >"$work/tollwick1.log" 2>&1 &
 first=$!
 pids+=($first)
 wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window created"
@@ -187,7 +187,7 @@ cat >>"$store" <<'REG'
 "CostLimit"="0.000000"
 "CostRateLimitFlags"=dword:0000000f
 REG
-"$tollwick" >"$work/tollwick3.log" 2>&1 &
+"$tollwick" /Embedding >"$work/tollwick3.log" 2>&1 &
 third=$!
 pids+=($third)
 wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window after restart"

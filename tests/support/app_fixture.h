@@ -38,7 +38,9 @@ protected:
     }
 
     // Start-up with the user's default store and log under the temporary folders.
-    CTollwickApp::StartResult Start(QStringList arguments = {QStringLiteral("tollwick")}) {
+    // Started as the desktop starts it: a splash would take the first key a test sends.
+    CTollwickApp::StartResult Start(QStringList arguments = {QStringLiteral("tollwick"),
+                                                             QStringLiteral("/Embedding")}) {
         CTollwickApp::Environment environment;
         auto access = std::make_unique<FakeRemoteAccess>();
         access_ = access.get();

@@ -61,15 +61,15 @@ TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
         bool enabled;
     };
     const Design designs[] = {
-        {names::kSettings, "Settings", {148, 5, 70, 30}, false},
+        {names::kSettings, "Settings", {148, 5, 70, 30}, true},
         {names::kCostings, "Costings", {248, 20, 70, 30}, false},
         {names::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30}, false},
         {names::kPhoneEntries, "Phone Entries", {5, 62, 70, 30}, false},
         {names::kStatus, "Status\n(unavailable)", {295, 62, 70, 30}, true},
         {names::kPhoneLines, "Phone Lines", {40, 104, 70, 30}, false},
         {names::kReports, "Reports", {270, 103, 70, 30}, false},
-        {names::kAbout, "About", {128, 125, 60, 20}, false},
-        {names::kHelp, "Help", {198, 125, 60, 20}, false},
+        {names::kAbout, "About", {128, 125, 60, 20}, true},
+        {names::kHelp, "Help", {198, 125, 60, 20}, true},
         {names::kOk, "OK", {106, 155, 60, 20}, true},
         {names::kExit, "Exit", {211, 155, 60, 20}, true},
     };

@@ -1,0 +1,13 @@
+#pragma once
+// Where Tollwick's shipped files are: installed under the prefix's data
+// folder (share/tollwick beside bin/), or in the source tree when run from the
+// build folder.
+
+#include <QString>
+
+namespace tollwick {
+
+// The folder of the help pages; empty when neither place has them.
+QString HelpDirectory();
+
+} // namespace tollwick

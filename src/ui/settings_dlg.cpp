@@ -1,0 +1,225 @@
+#include "ui/settings_dlg.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+#include "app/help.h"
+#include "app/message_box.h"
+#include "app/tollwick_app.h"
+#include "platform/autostart.h"
+#include "store/general_settings.h"
+#include "ui/colour_button.h"
+#include "ui/dialog_units.h"
+
+namespace tollwick {
+namespace {
+
+QString qs(const char* text) { return QString::fromUtf8(text); }
+
+CColourButton* MakeButton(QWidget* parent, const char* name, const char* text, int x, int y,
+                          DialogBaseUnits units) {
+    auto* button = new CColourButton(qs(text), parent);
+    button->setObjectName(qs(name));
+    button->setAccessibleName(qs(text));
+    PlaceInDialogUnits(*button, x, y, 60, 20, units);
+    button->SetShape(CColourButton::EllipseArc);
+    button->SetPalette(&GetAppPalette());
+    button->SetColours({204, 204, 204}, {51, 51, 51}, {51, 51, 51}, {0, 0, 0});
+    return button;
+}
+
+} // namespace
+
+void UpdateStartupShortcut(int autoRun, QWidget* owner, const std::string& executable,
+                           const std::string& entryPath) {
+    const QString file = qs(kAutostartFileName);
+    if (autoRun) {
+        const AutostartResult result = CreateAutostartEntry(executable, entryPath);
+        if (!result.ok)
+            ShowMessageBox(owner,
+                           qs(settings_texts::kCannotCreate)
+                               .arg(file, qs(kAppTitle), QString::fromStdString(result.reason)),
+                           qs(kAppTitle), MessageIcon::None, MessageButtons::Ok);
+        return;
+    }
+    if (!DeleteAutostartEntry(entryPath).ok)
+        ShowMessageBox(owner, qs(settings_texts::kCannotDelete).arg(file, qs(kAppTitle)),
+                       qs(kAppTitle), MessageIcon::None, MessageButtons::Ok);
+}
+
+void UpdateStartupShortcut(int autoRun, QWidget* owner) {
+    UpdateStartupShortcut(autoRun, owner, RunningExecutablePath(), AutostartEntryPath());
+}
+
+CSettingsDlg::CSettingsDlg(ConfigStore& store, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      store_(store), executable_(RunningExecutablePath()), entryPath_(AutostartEntryPath()) {
+    setObjectName(qs(settings_controls::kWindow));
+    setProperty(kDialogIdProperty, kDialogId);
+    setWindowTitle(qs(settings_texts::kCaption));
+    setFont(DialogFont());
+    BuildControls();
+
+    const std::string section(kSettingsSection);
+    showMsg_ = store_.readInt(section, "ShowMsg", 0);
+    autoPurge_ = store_.readInt(section, "AutoPurge", 1);
+    autoRun_ = store_.readInt(section, "AutoRun", 0);
+    maxLog_ = store_.readInt(section, "MaxLog", 500);
+    showMsgBox_->setChecked(showMsg_ != 0);
+    autoPurgeBox_->setChecked(autoPurge_ != 0);
+    autoRunBox_->setChecked(autoRun_ != 0);
+    maxLogEdit_->setText(QString::number(maxLog_));
+    spinPosition_ = std::clamp(maxLog_, kSpinMin, kMax);
+    EnableMaxLog();
+}
+
+void CSettingsDlg::BuildControls() {
+    const DialogBaseUnits units = DialogBaseUnitsOf(font());
+    setFixedSize(DialogSizeToPixels(223, 143, units));
+
+    auto* general = new QGroupBox(QStringLiteral("General Settings:"), this);
+    general->setObjectName(QStringLiteral("generalGroup"));
+    PlaceInDialogUnits(*general, 7, 7, 209, 47, units);
+    auto* log = new QGroupBox(QStringLiteral("Log Settings:"), this);
+    log->setObjectName(QStringLiteral("logGroup"));
+    PlaceInDialogUnits(*log, 7, 60, 209, 47, units);
+
+    auto check = [&](const char* name, const char* text, int x, int y, int w, int h) {
+        auto* box = new QCheckBox(qs(text), this);
+        box->setObjectName(qs(name));
+        box->setAccessibleName(qs(text));
+        PlaceInDialogUnits(*box, x, y, w, h, units);
+        return box;
+    };
+    showMsgBox_ = check(settings_controls::kShowMsg, settings_texts::kShowMsg, 21, 19, 109, 10);
+    autoRunBox_ = check(settings_controls::kAutoRun, settings_texts::kAutoRun, 21, 35, 184, 10);
+    autoPurgeBox_ =
+        check(settings_controls::kAutoPurge, settings_texts::kAutoPurge, 21, 73, 99, 10);
+
+    maxLogLabel_ = new QLabel(qs(settings_texts::kMaxLog), this);
+    maxLogLabel_->setObjectName(qs(settings_controls::kMaxLogLabel));
+    PlaceInDialogUnits(*maxLogLabel_, 21, 90, 100, 8, units);
+    // Designed for a narrower font: the label may take the room up to the field.
+    const int room = DialogXToPixels(129, units) - maxLogLabel_->x() - 2;
+    maxLogLabel_->resize(
+        std::min(room, std::max(maxLogLabel_->width(), maxLogLabel_->sizeHint().width())),
+        std::max(maxLogLabel_->height(), maxLogLabel_->sizeHint().height()));
+    maxLogEdit_ = new QLineEdit(this);
+    maxLogEdit_->setObjectName(qs(settings_controls::kMaxLog));
+    maxLogEdit_->setAccessibleName(qs(settings_texts::kMaxLog));
+    maxLogEdit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    PlaceInDialogUnits(*maxLogEdit_, 129, 88, 42, 12, units);
+    maxLogLabel_->setBuddy(maxLogEdit_);
+    maxLogEdit_->installEventFilter(this);
+
+    // The spin: two arrow buttons beside the field.
+    const QRect spin = DialogRectToPixels(171, 88, 12, 12, units);
+    auto arrow = [&](const char* name, const char* text, Qt::ArrowType type, int top, int height) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(qs(name));
+        button->setAccessibleName(qs(text));
+        button->setArrowType(type);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(spin.x(), top, spin.width(), height);
+        return button;
+    };
+    const int half = spin.height() / 2;
+    up_ = arrow(settings_controls::kSpinUp, "Up", Qt::UpArrow, spin.y(), half);
+    down_ = arrow(settings_controls::kSpinDown, "Down", Qt::DownArrow, spin.y() + half,
+                  spin.height() - half);
+    connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
+    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+
+    CColourButton* ok = MakeButton(this, settings_controls::kOk, "OK", 42, 116, units);
+    ok->setDefault(true);
+    CColourButton* cancel = MakeButton(this, settings_controls::kCancel, "Cancel", 121, 116, units);
+    connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(autoRunBox_, &QCheckBox::clicked, this, [this] { autoRunClicked_ = true; });
+    connect(autoPurgeBox_, &QCheckBox::clicked, this, [this] {
+        UpdateData();
+        EnableMaxLog();
+    });
+}
+
+void CSettingsDlg::SetAutostartTarget(const std::string& executable, const std::string& entryPath) {
+    executable_ = executable;
+    entryPath_ = entryPath;
+}
+
+void CSettingsDlg::EnableMaxLog() {
+    const bool on = autoPurgeBox_->isChecked();
+    maxLogLabel_->setEnabled(on);
+    maxLogEdit_->setEnabled(on);
+    up_->setEnabled(on);
+    down_->setEnabled(on);
+}
+
+bool CSettingsDlg::UpdateData() {
+    showMsg_ = showMsgBox_->isChecked() ? 1 : 0;
+    autoRun_ = autoRunBox_->isChecked() ? 1 : 0;
+    autoPurge_ = autoPurgeBox_->isChecked() ? 1 : 0;
+    bool ok = false;
+    const int value = maxLogEdit_->text().trimmed().toInt(&ok);
+    QString problem;
+    if (!ok)
+        problem = qs(settings_texts::kNotInteger);
+    else if (value < kTypedMin || value > kMax)
+        problem = qs(settings_texts::kOutOfRange).arg(kTypedMin).arg(kMax);
+    if (!problem.isEmpty()) {
+        ShowMessageBox(this, problem, qs(kAppTitle), MessageIcon::Warning, MessageButtons::Ok);
+        maxLogEdit_->setFocus();
+        maxLogEdit_->selectAll();
+        return false;
+    }
+    maxLog_ = value;
+    return true;
+}
+
+void CSettingsDlg::Step(int direction) {
+    if (!maxLogEdit_->isEnabled()) return;
+    bool ok = false;
+    const int typed = maxLogEdit_->text().trimmed().toInt(&ok);
+    // A typed value inside the range is where the spin stands.
+    if (ok && typed >= kSpinMin && typed <= kMax) spinPosition_ = typed;
+    int next = spinPosition_ + direction;
+    if (next > kMax) next = kSpinMin;
+    if (next < kSpinMin) next = kMax;
+    spinPosition_ = next;
+    maxLogEdit_->setText(QString::number(next));
+}
+
+bool CSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == maxLogEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Step(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CSettingsDlg::accept() {
+    if (!UpdateData()) return;
+    const std::string section(kSettingsSection);
+    store_.writeInt(section, "ShowMsg", showMsg_);
+    store_.writeInt(section, "AutoPurge", autoPurge_);
+    store_.writeInt(section, "AutoRun", autoRun_);
+    store_.writeInt(section, "MaxLog", maxLog_);
+    if (autoRunClicked_) UpdateStartupShortcut(autoRun_, this, executable_, entryPath_);
+    QDialog::accept();
+}
+
+} // namespace tollwick
