@@ -6,67 +6,51 @@
 #include <QPixmap>
 
 #include "app/help.h"
-#include "app/tollwick_app.h"
 #include "ui/colour_button.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_scaffold.h"
 
 namespace tollwick {
+namespace {
+
+const DialogDesign kAboutDesign{about_controls::kWindow, {255, 119}};
+
+std::vector<ControlDesign> AboutControls() {
+    namespace n = about_controls;
+    return {
+        PictureDesign(n::kPicture, "Tollwick picture", {7, 7, 147, 105}),
+        ValueFieldDesign(n::kVersion, "Version", {173, 14, 68, 8}),
+        LabelDesign(n::kSubtitle, "Call cost monitor", {177, 25, 56, 8}),
+        LabelDesign(n::kCredits,
+                    "Times and prices\nevery dial-up call\nby your own tariff.\n\nBrackwater",
+                    {171, 37, 70, 51}, Qt::AlignHCenter | Qt::AlignTop, kWordWrap),
+        ColourButtonDesign(n::kOk, "OK", {177, 92, 60, 20}, {}, kDefault),
+    };
+}
+
+} // namespace
 
 QString AboutVersionText() { return QStringLiteral("Tollwick Version " TOLLWICK_VERSION); }
 
-CAboutDlg::CAboutDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QString::fromLatin1(about_controls::kWindow));
+CAboutDlg::CAboutDlg(CTollwickApp&, QWidget* parent) : QDialog(parent, kAboutDesign.flags) {
+    const DialogBaseUnits units = SetUpDialog(*this, kAboutDesign);
     setProperty(kDialogIdProperty, kDialogId);
     setWindowTitle(QStringLiteral("About Tollwick"));
-    setFont(DialogFont());
-    const DialogBaseUnits units = DialogBaseUnitsOf(font());
-    setFixedSize(DialogSizeToPixels(255, 119, units));
+    BuildControls(*this, AboutControls(), units);
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QString::fromLatin1(about_controls::kPicture));
-    picture->setAccessibleName(QStringLiteral("Tollwick picture"));
+    auto* picture = FindControl<QLabel>(*this, about_controls::kPicture);
     picture->setPixmap(QPixmap(QString::fromLatin1(kAboutPicture)));
     picture->setScaledContents(true);
-    PlaceInDialogUnits(*picture, 7, 7, 147, 105, units);
 
-    auto text = [&](const char* name, const QString& value, int x, int y, int w, int h,
-                    Qt::Alignment alignment) {
-        auto* label = new QLabel(value, this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setAccessibleName(value);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(alignment | Qt::AlignTop);
-        PlaceInDialogUnits(*label, x, y, w, h, units);
-        // Designed for a narrower font: a line that does not fit widens to the
-        // dialog's right margin.
-        if (!label->wordWrap()) {
-            const int room = width() - label->x() - DialogXToPixels(4, units);
-            label->resize(std::min(room, std::max(label->width(), label->sizeHint().width())),
-                          label->height());
-        }
-        return label;
-    };
-    text(about_controls::kVersion, AboutVersionText(), 173, 14, 68, 8, Qt::AlignLeft);
-    text(about_controls::kSubtitle, QStringLiteral("Call cost monitor"), 177, 25, 56, 8,
-         Qt::AlignLeft);
-    QLabel* credits =
-        text(about_controls::kCredits,
-             QStringLiteral("Times and prices\nevery dial-up call\nby your own tariff.\n\n"
-                            "Brackwater"),
-             171, 37, 70, 51, Qt::AlignHCenter);
-    credits->setWordWrap(true);
+    // The version line was designed for "1.0" in a narrower font: it may
+    // widen to the dialog's right margin.
+    auto* version = FindControl<QLabel>(*this, about_controls::kVersion);
+    version->setText(AboutVersionText());
+    const int room = width() - version->x() - DialogXToPixels(4, units);
+    version->resize(std::min(room, std::max(version->width(), version->sizeHint().width())),
+                    version->height());
 
-    auto* ok = new CColourButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QString::fromLatin1(about_controls::kOk));
-    ok->setAccessibleName(QStringLiteral("OK"));
-    PlaceInDialogUnits(*ok, 177, 92, 60, 20, units);
-    ok->SetShape(CColourButton::EllipseArc);
-    ok->SetPalette(&GetAppPalette());
-    ok->SetColours({204, 204, 204}, {51, 51, 51}, {51, 51, 51}, {0, 0, 0});
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(FindControl<CColourButton>(*this, about_controls::kOk), &QPushButton::clicked, this,
+            &QDialog::accept);
 }
 
 } // namespace tollwick

@@ -6,6 +6,8 @@
 
 namespace tollwick {
 
+class CTollwickApp;
+
 namespace about_controls {
 inline constexpr const char* kWindow = "aboutDialog";
 inline constexpr const char* kPicture = "aboutPicture";
@@ -25,7 +27,7 @@ class CAboutDlg : public QDialog {
 
 public:
     static constexpr int kDialogId = 100;
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(CTollwickApp& app, QWidget* parent = nullptr);
 };
 
 } // namespace tollwick

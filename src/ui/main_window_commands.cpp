@@ -35,12 +35,12 @@ private:
 } // namespace
 
 void RunSettingsDialog(CTollwickDlg& window, CTollwickApp& app) {
-    CSettingsDlg dialog(app.GetStore(), &window);
+    CSettingsDlg dialog(app, &window);
     if (window.RunChildDialog(dialog) == QDialog::Accepted) app.LoadSettings();
 }
 
-void RunAboutBox(CTollwickDlg& window) {
-    CAboutDlg dialog(&window);
+void RunAboutBox(CTollwickDlg& window, CTollwickApp& app) {
+    CAboutDlg dialog(app, &window);
     window.RunChildDialog(dialog);
 }
 

@@ -11,7 +11,7 @@ class CTollwickDlg;
 
 // Runs the Settings dialog; on OK the application reads its settings again.
 void RunSettingsDialog(CTollwickDlg& window, CTollwickApp& app);
-void RunAboutBox(CTollwickDlg& window);
+void RunAboutBox(CTollwickDlg& window, CTollwickApp& app);
 // Opens the help page of the active dialog (the main window when none is);
 // false when nothing was opened.
 bool RequestHelp(CTollwickDlg& window, CTollwickApp& app);

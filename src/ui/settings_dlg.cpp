@@ -16,23 +16,24 @@
 #include "platform/autostart.h"
 #include "store/general_settings.h"
 #include "ui/colour_button.h"
-#include "ui/dialog_units.h"
+#include "ui/dialog_scaffold.h"
 
 namespace tollwick {
 namespace {
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
 
-CColourButton* MakeButton(QWidget* parent, const char* name, const char* text, int x, int y,
-                          DialogBaseUnits units) {
-    auto* button = new CColourButton(qs(text), parent);
-    button->setObjectName(qs(name));
-    button->setAccessibleName(qs(text));
-    PlaceInDialogUnits(*button, x, y, 60, 20, units);
-    button->SetShape(CColourButton::EllipseArc);
-    button->SetPalette(&GetAppPalette());
-    button->SetColours({204, 204, 204}, {51, 51, 51}, {51, 51, 51}, {0, 0, 0});
-    return button;
+const DialogDesign kSettingsDesign{settings_controls::kWindow, {223, 143}};
+
+std::vector<ControlDesign> SettingsControls() {
+    namespace n = settings_controls;
+    return {
+        GroupBoxDesign("generalGroup", "General Settings:", {7, 7, 209, 47}),
+        GroupBoxDesign("logGroup", "Log Settings:", {7, 60, 209, 47}),
+        LabelDesign(n::kMaxLogLabel, settings_texts::kMaxLog, {21, 90, 100, 8}),
+        ColourButtonDesign(n::kOk, "OK", {42, 116, 60, 20}, {}, kDefault),
+        ColourButtonDesign(n::kCancel, "Cancel", {121, 116, 60, 20}),
+    };
 }
 
 } // namespace
@@ -58,15 +59,14 @@ void UpdateStartupShortcut(int autoRun, QWidget* owner) {
     UpdateStartupShortcut(autoRun, owner, RunningExecutablePath(), AutostartEntryPath());
 }
 
-CSettingsDlg::CSettingsDlg(ConfigStore& store, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      store_(store), executable_(RunningExecutablePath()), entryPath_(AutostartEntryPath()) {
-    setObjectName(qs(settings_controls::kWindow));
+CSettingsDlg::CSettingsDlg(CTollwickApp& app, QWidget* parent)
+    : QDialog(parent, kSettingsDesign.flags), store_(app.GetStore()),
+      executable_(RunningExecutablePath()), entryPath_(AutostartEntryPath()) {
+    const DialogBaseUnits units = SetUpDialog(*this, kSettingsDesign);
     setProperty(kDialogIdProperty, kDialogId);
     setWindowTitle(qs(settings_texts::kCaption));
-    setFont(DialogFont());
-    BuildControls();
+    BuildControls(*this, SettingsControls(), units);
+    MakeControls(units);
 
     const std::string section(kSettingsSection);
     showMsg_ = store_.readInt(section, "ShowMsg", 0);
@@ -81,17 +81,7 @@ CSettingsDlg::CSettingsDlg(ConfigStore& store, QWidget* parent)
     EnableMaxLog();
 }
 
-void CSettingsDlg::BuildControls() {
-    const DialogBaseUnits units = DialogBaseUnitsOf(font());
-    setFixedSize(DialogSizeToPixels(223, 143, units));
-
-    auto* general = new QGroupBox(QStringLiteral("General Settings:"), this);
-    general->setObjectName(QStringLiteral("generalGroup"));
-    PlaceInDialogUnits(*general, 7, 7, 209, 47, units);
-    auto* log = new QGroupBox(QStringLiteral("Log Settings:"), this);
-    log->setObjectName(QStringLiteral("logGroup"));
-    PlaceInDialogUnits(*log, 7, 60, 209, 47, units);
-
+void CSettingsDlg::MakeControls(DialogBaseUnits units) {
     auto check = [&](const char* name, const char* text, int x, int y, int w, int h) {
         auto* box = new QCheckBox(qs(text), this);
         box->setObjectName(qs(name));
@@ -104,9 +94,7 @@ void CSettingsDlg::BuildControls() {
     autoPurgeBox_ =
         check(settings_controls::kAutoPurge, settings_texts::kAutoPurge, 21, 73, 99, 10);
 
-    maxLogLabel_ = new QLabel(qs(settings_texts::kMaxLog), this);
-    maxLogLabel_->setObjectName(qs(settings_controls::kMaxLogLabel));
-    PlaceInDialogUnits(*maxLogLabel_, 21, 90, 100, 8, units);
+    maxLogLabel_ = FindControl<QLabel>(*this, settings_controls::kMaxLogLabel);
     // Designed for a narrower font: the label may take the room up to the field.
     const int room = DialogXToPixels(129, units) - maxLogLabel_->x() - 2;
     maxLogLabel_->resize(
@@ -114,14 +102,14 @@ void CSettingsDlg::BuildControls() {
         std::max(maxLogLabel_->height(), maxLogLabel_->sizeHint().height()));
     maxLogEdit_ = new QLineEdit(this);
     maxLogEdit_->setObjectName(qs(settings_controls::kMaxLog));
-    maxLogEdit_->setAccessibleName(qs(settings_texts::kMaxLog));
+    maxLogEdit_->setAccessibleName(QStringLiteral("Maximum number of log entries"));
     maxLogEdit_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     PlaceInDialogUnits(*maxLogEdit_, 129, 88, 42, 12, units);
     maxLogLabel_->setBuddy(maxLogEdit_);
     maxLogEdit_->installEventFilter(this);
 
-    // The spin: two arrow buttons beside the field.
+    // The spin: two arrow buttons on the field's right.
     const QRect spin = DialogRectToPixels(171, 88, 12, 12, units);
     auto arrow = [&](const char* name, const char* text, Qt::ArrowType type, int top, int height) {
         auto* button = new QToolButton(this);
@@ -140,11 +128,15 @@ void CSettingsDlg::BuildControls() {
     connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
     connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
 
-    CColourButton* ok = MakeButton(this, settings_controls::kOk, "OK", 42, 116, units);
-    ok->setDefault(true);
-    CColourButton* cancel = MakeButton(this, settings_controls::kCancel, "Cancel", 121, 116, units);
+    auto* ok = FindControl<CColourButton>(*this, settings_controls::kOk);
+    auto* cancel = FindControl<CColourButton>(*this, settings_controls::kCancel);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(showMsgBox_, autoRunBox_);
+    setTabOrder(autoRunBox_, autoPurgeBox_);
+    setTabOrder(autoPurgeBox_, maxLogEdit_);
+    setTabOrder(maxLogEdit_, ok);
+    setTabOrder(ok, cancel);
 
     connect(autoRunBox_, &QCheckBox::clicked, this, [this] { autoRunClicked_ = true; });
     connect(autoPurgeBox_, &QCheckBox::clicked, this, [this] {

@@ -7,6 +7,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <string>
+
+#include "ui/dialog_units.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,6 +20,7 @@ namespace tollwick {
 
 class CColourButton;
 class ConfigStore;
+class CTollwickApp;
 
 namespace settings_controls {
 inline constexpr const char* kWindow = "settingsDialog";
@@ -60,7 +65,7 @@ public:
     static constexpr int kMax = 1000;
     static constexpr int kSpinMin = 50;
 
-    explicit CSettingsDlg(ConfigStore& store, QWidget* parent = nullptr);
+    explicit CSettingsDlg(CTollwickApp& app, QWidget* parent = nullptr);
 
     // The members bound to the controls.
     int showMsg() const { return showMsg_; }
@@ -85,7 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildControls();
+    void MakeControls(DialogBaseUnits units);
     void EnableMaxLog();
 
     ConfigStore& store_;

@@ -113,7 +113,7 @@ void CTollwickDlg::BuildControls(DialogBaseUnits units) {
     connect(FindControl<CColourButton>(*this, main_controls::kSettings), &QPushButton::clicked,
             this, [this] { RunSettingsDialog(*this, app_); });
     connect(FindControl<CColourButton>(*this, main_controls::kAbout), &QPushButton::clicked, this,
-            [this] { RunAboutBox(*this); });
+            [this] { RunAboutBox(*this, app_); });
     connect(FindControl<CColourButton>(*this, main_controls::kHelp), &QPushButton::clicked, this,
             [this] { RequestHelp(*this, app_); });
     InstallHelpKey(*this, app_);

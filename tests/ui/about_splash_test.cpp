@@ -5,28 +5,27 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/app_fixture.h"
-#include "app/qt_test_app.h"
 #include "app/splash_wnd.h"
+#include "support/ui_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/colour_button.h"
 #include "ui/dialog_units.h"
-#include "ui/widget_image.h"
 
 namespace tollwick {
 namespace {
 
 namespace names = about_controls;
 
-class AboutSplashTest : public ::testing::Test, public test::WithQtApp {
+class AboutSplashTest : public test::UiFixture {
 protected:
     void TearDown() override {
         if (CSplashWnd* splash = CSplashWnd::Current()) delete splash;
+        UiFixture::TearDown();
     }
 };
 
 TEST_F(AboutSplashTest, AboutShowsThePictureAndTheBuildsVersion) {
-    CAboutDlg dialog;
+    CAboutDlg dialog(*app_, window_.get());
     EXPECT_EQ(dialog.windowTitle(), "About Tollwick");
     const DialogBaseUnits units = DialogBaseUnitsOf(dialog.font());
     EXPECT_EQ(dialog.size(), DialogSizeToPixels(255, 119, units));
@@ -44,7 +43,8 @@ TEST_F(AboutSplashTest, AboutShowsThePictureAndTheBuildsVersion) {
     EXPECT_EQ(ok->shape(), CColourButton::EllipseArc);
     EXPECT_EQ(ok->faceColour(), (Rgb{204, 204, 204}));
     EXPECT_TRUE(ok->isDefault());
-    test::SaveForReview(dialog, QStringLiteral("about"));
+    GrabPng(dialog, QStringLiteral("about"));
+    ExpectEveryControlNamed(dialog);
 
     dialog.show();
     QTest::mouseClick(ok, Qt::LeftButton);
@@ -76,7 +76,7 @@ TEST_F(AboutSplashTest, SplashShowsItsPictureWithoutTakingTheKeyboard) {
             if (image.pixelColor(x, y).lightness() < 80) ++dark;
     EXPECT_GT(dark, 50) << "text drawn in the credit band";
     for (int x = 0; x < 384; ++x) EXPECT_GT(image.pixelColor(x, 316).lightness(), 150) << x;
-    test::SaveForReview(*splash, QStringLiteral("splash"));
+    GrabPng(*splash, QStringLiteral("splash"));
 }
 
 TEST_F(AboutSplashTest, SplashClosesOnAClickAKeyOrItsTime) {

@@ -11,11 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/app_fixture.h"
 #include "app/help.h"
-#include "app/qt_test_app.h"
 #include "app/resource_paths.h"
 #include "support/temp_dir.h"
+#include "support/ui_fixture.h"
 #include "ui/about_dlg.h"
 #include "ui/settings_dlg.h"
 #include "ui/system_tray.h"
@@ -35,7 +34,7 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
 };
 
-class HelpTest : public ::testing::Test, public test::WithQtApp {};
+class HelpTest : public test::UiFixture {};
 
 TEST_F(HelpTest, EveryWindowHasItsOwnShippedPage) {
     const QString dir = HelpDirectory();
@@ -99,29 +98,17 @@ TEST_F(HelpTest, AWindowsContextComesFromItsNumberOrItsClass) {
     EXPECT_EQ(HelpContextOf(&plain), 0x20093);
     QPushButton child(&plain);
     EXPECT_EQ(HelpContextOf(&child), 0x20093) << "a control asks its window";
-    CAboutDlg about;
+    CAboutDlg about(*app_);
     EXPECT_EQ(HelpContextOf(&about), 0x20064);
     EXPECT_EQ(HelpContextOf(nullptr), 0);
 }
 
-class HelpFromMainWindowTest : public test::AppFixture {
-protected:
-    void SetUp() override { CSystemTray::SetAvailabilityForTesting(1); }
-    void TearDown() override { CSystemTray::SetAvailabilityForTesting(-1); }
-    QPushButton* Button(CTollwickDlg& window, const char* name) {
-        return window.findChild<QPushButton*>(QString::fromUtf8(name));
-    }
-};
-
-TEST_F(HelpFromMainWindowTest, HelpOpensThePageOfTheActiveDialog) {
-    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+TEST_F(HelpTest, HelpOpensThePageOfTheActiveDialog) {
     UrlCatcher catcher;
-    CTollwickDlg window(*app_);
-    app_->SetMainWindow(&window);
-    window.Initialise();
-    window.OpenMainWindow();
-    QApplication::setActiveWindow(&window);
-    Button(window, main_controls::kHelp)->click();
+    InitialiseMainWindow();
+    MainWindow().OpenMainWindow();
+    QApplication::setActiveWindow(&MainWindow());
+    Click(MainWindow(), main_controls::kHelp);
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_TRUE(catcher.opened[0].toLocalFile().endsWith("/main-window.html"))
         << catcher.opened[0].toString().toStdString();
@@ -133,13 +120,18 @@ TEST_F(HelpFromMainWindowTest, HelpOpensThePageOfTheActiveDialog) {
         QTest::keyClick(about, Qt::Key_F1);
         QTimer::singleShot(0, about, [about] { static_cast<QDialog*>(about)->accept(); });
     });
-    Button(window, main_controls::kAbout)->click();
+    Click(MainWindow(), main_controls::kAbout);
     ASSERT_EQ(catcher.opened.size(), 2);
     EXPECT_TRUE(catcher.opened[1].toLocalFile().endsWith("/about.html"));
-    app_->SetMainWindow(nullptr);
 }
 
-TEST_F(HelpFromMainWindowTest, WithoutPagesHelpShowsNothingAndTheWindowStaysUsable) {
+class HelpWithoutPagesTest : public test::AppFixture {
+protected:
+    void SetUp() override { CSystemTray::SetAvailabilityForTesting(1); }
+    void TearDown() override { CSystemTray::SetAvailabilityForTesting(-1); }
+};
+
+TEST_F(HelpWithoutPagesTest, HelpShowsNothingAndTheWindowStaysUsable) {
     CTollwickApp::Environment environment;
     environment.helpPath = dir_.file("no-help");
     environment.remoteAccess = std::make_unique<test::FakeRemoteAccess>();
@@ -151,7 +143,7 @@ TEST_F(HelpFromMainWindowTest, WithoutPagesHelpShowsNothingAndTheWindowStaysUsab
     app_->SetMainWindow(&window);
     window.Initialise();
     window.OpenMainWindow();
-    Button(window, main_controls::kHelp)->click();
+    window.findChild<QPushButton*>(QString::fromUtf8(main_controls::kHelp))->click();
     EXPECT_TRUE(catcher.opened.isEmpty());
     EXPECT_TRUE(boxes_.Shown().empty());
     EXPECT_TRUE(window.isVisible());
