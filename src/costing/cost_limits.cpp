@@ -1,5 +1,7 @@
 #include "costing/cost_limits.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "costing/rate_schedule.h"
@@ -25,7 +27,13 @@ float RateSchedule::AddCallToCostTotal(const std::vector<CallSegment>& segments,
         if (counts(costRateLimitFlags_, segment.band)) counted = counted + segment.cost;
     }
     if (callCost < minCallCost_) counted = minCallCost_;
-    const float total = stored + counted;
+    float total = stored + counted;
+    // A total beyond the largest amount stays at it, never an infinity that
+    // would read back as nothing.
+    if (std::isnan(total))
+        total = stored;
+    else if (std::isinf(total))
+        total = std::copysign(std::numeric_limits<float>::max(), total);
     if (storeTotal) store.writeString(section, "TotalCost", AmountStoreText(total));
     return total;
 }

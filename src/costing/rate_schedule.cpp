@@ -1,7 +1,10 @@
 #include "costing/rate_schedule.h"
 
+#include <cmath>
+#include <iostream>
 #include <string>
 
+#include "costing/pricing.h"
 #include "costing/store_text.h"
 #include "store/config_store.h"
 
@@ -91,8 +94,16 @@ void RateSchedule::LoadSchedule(ConfigStore& store, std::string_view phoneLineKe
     bool anyStored = false;
     for (RateBand band : kAllBands) {
         const int b = BandIndex(band);
-        rates_[b] = ReadAmountStoreText(
-            store.readString(section, BandName(band), kBandValues[b].defaultRate));
+        const std::string rateText =
+            store.readString(section, BandName(band), kBandValues[b].defaultRate);
+        rates_[b] = ReadAmountStoreText(rateText);
+        if (!(std::fabs(rates_[b]) <= kMaxRatePerMinute)) {
+            // No rate the editor stores comes near; a call priced at it
+            // would cost no finite amount.
+            std::cerr << section << ": \"" << BandName(band) << "\" " << rateText
+                      << " is out of range; " << kBandValues[b].defaultRate << " is used\n";
+            rates_[b] = ReadAmountStoreText(kBandValues[b].defaultRate);
+        }
         bandRanges_[b].clear();
         const int count = store.readInt(section, kBandValues[b].countName, 0);
         if (count != 0) anyStored = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,33 @@ TEST_F(LimitTotals, CostTotalCountsOnlyCountedBandsButAlwaysTheMinimum) {
         storedText = AmountStoreText(expected);
         EXPECT_EQ(store->readString(kSection, "TotalCost", ""), storedText);
     }
+}
+
+TEST_F(LimitTotals, AnAbsurdStoredRateNeitherPricesNorLosesTheTotal) {
+    RateSchedule schedule = Limited(kCostLimit, kPeakAndOffPeak);
+    store->writeString(kSection, "Peak Rate", "20000000000000000000000000000000000000.000000");
+    store->writeString(kSection, "TotalCost", "5.000000");
+    testing::internal::CaptureStderr();
+    schedule.LoadSchedule(*store, kLine, kType);
+    schedule.BuildBandGrid();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("PhoneLine1\\Costings\\Local Call: \"Peak Rate\" "
+                            "20000000000000000000000000000000000000.000000 is out of range"),
+              std::string::npos)
+        << reported;
+    EXPECT_FLOAT_EQ(schedule.rate(RateBand::Peak), 0.03f); // the default
+
+    // Monday 09:00 to 10:00 at peak: 1.80, added to the stored total.
+    const std::vector<CallSegment> segments = Priced(schedule, At(0, 9, 0), At(0, 10, 0));
+    EXPECT_FLOAT_EQ(schedule.AddCallToCostTotal(segments, *store, kLine, kType, true), 6.8f);
+    EXPECT_EQ(store->readString(kSection, "TotalCost", ""), "6.800000");
+
+    // A total beyond the largest amount stays the largest amount.
+    store->writeString(kSection, "TotalCost", "300000000000000000000000000000000000000");
+    const float largest = std::numeric_limits<float>::max();
+    const std::vector<CallSegment> huge = {{TimeSpan::fromSeconds(60), 3e38f, 0}};
+    EXPECT_EQ(schedule.AddCallToCostTotal(huge, *store, kLine, kType, true), largest);
+    EXPECT_EQ(ReadAmountStoreText(store->readString(kSection, "TotalCost", "")), largest);
 }
 
 TEST_F(LimitTotals, WithNoCountedBandsOnlyTheMinimumGrows) {
