@@ -11,6 +11,7 @@
 #include "store/config_store.h"
 #include "support/locale_guard.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 namespace tollwick::cli {
 namespace {
@@ -100,6 +101,12 @@ TEST_F(PriceCommand, BadInputNamesTheProblemAndExitsTwo) {
          "unreadable --start date 'yesterday'"},
         {{"--type", "Local Call", "--start", start, "--end", "2026-02-30 10:00:00"},
          "unreadable --end date '2026-02-30 10:00:00'"},
+        {{"--type", "Local Call", "--start", "2026-12-14 08:00:00+1:00", "--end", end},
+         "unreadable --start date '2026-12-14 08:00:00+1:00'"},
+        {{"--type", "Local Call", "--start", start, "--end", "2026-12-14 09:00:00 Z"},
+         "unreadable --end date '2026-12-14 09:00:00 Z'"},
+        {{"--type", "Local Call", "--start", start, "--end", "2026-12-14 09:00:00+24:00"},
+         "unreadable --end date '2026-12-14 09:00:00+24:00'"},
         {{"--start", start, "--end", end}, "missing --type"},
         {{"--type", "Local Call", "--end", end}, "missing --start"},
         {{"--type", "Local Call", "--start", start}, "missing --end"},
@@ -119,6 +126,35 @@ TEST_F(PriceCommand, BadInputNamesTheProblemAndExitsTwo) {
     EXPECT_NE(help.out.find("--type KEY"), std::string::npos);
     // "Other Call 1" is in use.
     EXPECT_EQ(Price({"--type", "Other Call 1", "--start", start, "--end", end}).status, 0);
+}
+
+TEST_F(PriceCommand, TimesAcrossTheClockChangesWithOrWithoutAnOffset) {
+    test::ScopedTimeZone london("Europe/London");
+    // Sunday: the weekend rate, 0.01 a minute.
+    const struct {
+        const char* start;
+        const char* end;
+        const char* out;
+    } cases[] = {
+        {"2024-10-27 00:30:00", "2024-10-27 01:30:00+00:00",
+         "cost\t£1.20\t1.200000\nWeekend Rate\t  2:00:00\t1.200000\n"},
+        {"2024-10-27 00:30:00", "2024-10-27 01:30:00Z",
+         "cost\t£1.20\t1.200000\nWeekend Rate\t  2:00:00\t1.200000\n"},
+        // A plain local time that occurs twice is the first of the two.
+        {"2024-10-27 00:30:00", "2024-10-27 01:30:00",
+         "cost\t£0.60\t0.600000\nWeekend Rate\t  1:00:00\t0.600000\n"},
+        {"2024-10-27 01:50:00+01:00", "2024-10-27 01:10:00+00:00",
+         "cost\t£0.20\t0.200000\nWeekend Rate\t  0:20:00\t0.200000\n"},
+        {"2024-03-31 00:30:00", "2024-03-31 02:30:00",
+         "cost\t£0.60\t0.600000\nWeekend Rate\t  1:00:00\t0.600000\n"},
+        {"2024-03-31 05:30:00-05:30", "2024-03-31 13:00:00+01:00",
+         "cost\t£0.60\t0.600000\nWeekend Rate\t  1:00:00\t0.600000\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Price({"--type", "Local Call", "--start", c.start, "--end", c.end});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.start << " to " << c.end;
+    }
 }
 
 TEST_F(PriceCommand, AmountsKeepAPointWhateverTheNumericLocale) {

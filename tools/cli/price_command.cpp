@@ -16,6 +16,7 @@
 #include "model/phone_lines.h"
 #include "platform/datetime.h"
 #include "platform/duration.h"
+#include "platform/instant.h"
 #include "store/config_store.h"
 
 namespace tollwick::cli {
@@ -52,6 +53,30 @@ std::optional<std::string> ParseOptions(const Args& args, PriceOptions& options)
     return std::nullopt;
 }
 
+constexpr const char* kTimeForm = "YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM";
+
+// A call time: "YYYY-MM-DD HH:MM:SS" in local time (a time that occurs twice
+// is the first of the two), or followed by "Z" or an offset from UTC
+// ("+01:00", "-05:30") to name one moment exactly.
+std::optional<Instant> ParseCallTime(const std::string& text) {
+    if (const auto local = ParseIsoDateTime(text)) return InstantOfLocal(*local);
+    constexpr size_t kDateTimeLength = 19;
+    if (text.size() <= kDateTimeLength) return std::nullopt;
+    const auto wall = ParseIsoDateTime(text.substr(0, kDateTimeLength));
+    if (!wall) return std::nullopt;
+    const std::string zone = text.substr(kDateTimeLength);
+    if (zone == "Z") return InstantOfOffsetTime(*wall, 0);
+    auto digit = [&zone](size_t i) { return zone[i] >= '0' && zone[i] <= '9'; };
+    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !digit(1) || !digit(2) ||
+        zone[3] != ':' || !digit(4) || !digit(5))
+        return std::nullopt;
+    const int hours = (zone[1] - '0') * 10 + (zone[2] - '0');
+    const int minutes = (zone[4] - '0') * 10 + (zone[5] - '0');
+    if (hours > 23 || minutes > 59) return std::nullopt;
+    const long long offset = (zone[0] == '-' ? -1 : 1) * (hours * 3600LL + minutes * 60LL);
+    return InstantOfOffsetTime(*wall, offset);
+}
+
 // Why the key names no schedule, or nothing when it does.
 std::optional<std::string> CheckCallTypeKey(ConfigStore& store, const std::string& key) {
     if (!IsOtherCallTypeKey(key)) return std::nullopt;
@@ -68,6 +93,8 @@ int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << "usage: tollwick-cli price --type KEY --start \"YYYY-MM-DD HH:MM:SS\" "
                "--end \"YYYY-MM-DD HH:MM:SS\" [--json]\n"
+               "  times are local; a trailing Z or +HH:MM (\"2024-10-27 01:30:00+00:00\") "
+               "gives one moment exactly\n"
                "  KEY: \"National Call\", \"Local Call\", \"Low Call\", \"Free Call\" "
                "or \"Other Call N\"\n";
         return 0;
@@ -77,16 +104,16 @@ int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
         err << kName << *problem << '\n';
         return 2;
     }
-    const auto start = ParseIsoDateTime(*options.start);
+    const auto start = ParseCallTime(*options.start);
     if (!start) {
-        err << kName << "unreadable --start date '" << *options.start
-            << "' (expected YYYY-MM-DD HH:MM:SS)\n";
+        err << kName << "unreadable --start date '" << *options.start << "' (expected " << kTimeForm
+            << ")\n";
         return 2;
     }
-    const auto end = ParseIsoDateTime(*options.end);
+    const auto end = ParseCallTime(*options.end);
     if (!end) {
-        err << kName << "unreadable --end date '" << *options.end
-            << "' (expected YYYY-MM-DD HH:MM:SS)\n";
+        err << kName << "unreadable --end date '" << *options.end << "' (expected " << kTimeForm
+            << ")\n";
         return 2;
     }
 
