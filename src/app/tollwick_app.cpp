@@ -24,6 +24,7 @@
 #include "model/phone_lines.h"
 #include "monitor/connection_events.h"
 #include "monitor/connection_monitor.h"
+#include "platform/atomic_file.h"
 #include "platform/remote_access.h"
 #include "platform/remote_access_factory.h"
 #include "store/config_store.h"
@@ -100,6 +101,7 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     steps_.push_back("splash");
 
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
+    if (lock_.held()) RemoveStaleTemporaryFiles({store_->filePath(), logPath_});
     steps_.push_back("log path");
     // The printer-settings path joins the log path here.
 

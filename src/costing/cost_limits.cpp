@@ -55,6 +55,7 @@ TimeSpan RateSchedule::AddCallToHoursTotal(const std::vector<CallSegment>& segme
 void RateSchedule::ResetLimitTotals(ConfigStore& store, std::string_view phoneLineKey,
                                     std::string_view callTypeKey, int periodNumber) {
     const std::string section = ScheduleSection(phoneLineKey, callTypeKey);
+    const StoreBatch batch(store);
     store.writeInt(section, "LastResetValue", periodNumber);
     store.writeString(section, "TotalCost", "0.00");
     store.writeString(section, "TotalHours", "0 0 0 0");
@@ -64,6 +65,7 @@ void RateSchedule::WriteLimitTotals(ConfigStore& store, std::string_view phoneLi
                                     std::string_view callTypeKey, float totalCost,
                                     TimeSpan totalHours) {
     const std::string section = ScheduleSection(phoneLineKey, callTypeKey);
+    const StoreBatch batch(store);
     store.writeString(section, "TotalCost", AmountStoreText(totalCost));
     store.writeString(section, "TotalHours", HoursStoreText(totalHours));
 }
@@ -77,6 +79,7 @@ bool RateSchedule::IsHoursLimitExceeded(TimeSpan hoursTotal) const {
 
 void CheckLimitPeriods(ConfigStore& store, std::string_view phoneLineKey,
                        const std::vector<std::string>& callTypeKeys, PeriodNumbers periods) {
+    const StoreBatch batch(store); // one rewrite of the store for the whole pass
     for (const std::string& key : callTypeKeys) {
         RateSchedule schedule;
         schedule.LoadSchedule(store, phoneLineKey, key);

@@ -107,12 +107,13 @@ void RateSchedule::LoadSchedule(ConfigStore& store, std::string_view phoneLineKe
         bandRanges_[b].clear();
         const int count = store.readInt(section, kBandValues[b].countName, 0);
         if (count != 0) anyStored = true;
-        // A save never stores more runs than the week has cells; a larger
-        // count is damage and must not make loading run away.
-        const int readable = count < kSlotsPerWeek ? count : kSlotsPerWeek;
-        for (int i = 1; i <= readable; ++i) {
-            const TimeRange range = TimeRange::fromPacked(
-                ReadRangeStoreText(store.readString(section, rangeValueName(band, i), "")));
+        // A save never stores more runs than the week has cells; past that a
+        // count is damage and is followed only as far as its values go, so
+        // that it cannot make loading run away.
+        for (int i = 1; i <= count; ++i) {
+            const std::string text = store.readString(section, rangeValueName(band, i), "");
+            if (i > kSlotsPerWeek && text.empty()) break;
+            const TimeRange range = TimeRange::fromPacked(ReadRangeStoreText(text));
             bandRanges_[b].push_back(range);
             rangeLog_.push_back({band, range});
         }
@@ -183,6 +184,7 @@ void RateSchedule::SaveSchedule(ConfigStore& store, std::string_view phoneLineKe
     const PeriodNumbers periods = GetPeriodNumbers();
     RebuildBandRanges();
     const std::string section = ScheduleSection(phoneLineKey, callTypeKey);
+    const StoreBatch batch(store); // one rewrite of the store for the whole schedule
     store.writeString(section, "MinCallCost", AmountStoreText(minCallCost_));
     store.writeInt(section, "LimitType", limitType_);
     if (limitType_ == kNoLimit) {

@@ -1,5 +1,6 @@
 #include "model/call_types.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "model/phone_lines.h"
@@ -47,14 +48,34 @@ bool IsSpareSlot(ConfigStore& store, std::string_view key) {
     return IsOtherCallTypeKey(key) && store.readString(kAppSection, key, kSpareSlot) == kSpareSlot;
 }
 
+namespace {
+
+// The slots from 1 to "NumOtherCallTypes" that are not free, with their
+// display names, in slot order. Found from the values that are there, so
+// that a damaged count costs no more than the store's own size.
+std::vector<std::pair<int, std::string>> slotsInUse(ConfigStore& store) {
+    const int count = GetNumOtherCallTypes(store);
+    std::vector<std::pair<int, std::string>> used;
+    for (auto& [name, text] : store.enumerateValues(AppFullPath(kAppSection))) {
+        const int slot = OtherCallTypeSlot(name);
+        // Only the name the slot's number makes ("Other Call 7", not "Other Call 07").
+        if (slot < 1 || slot > count || !NamesEqual(name, OtherCallTypeKey(slot)) ||
+            text == kSpareSlot)
+            continue;
+        used.emplace_back(slot, std::move(text));
+    }
+    std::sort(used.begin(), used.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return used;
+}
+
+} // namespace
+
 OtherCallTypes LoadOtherCallTypes(ConfigStore& store) {
     OtherCallTypes result;
-    const int count = GetNumOtherCallTypes(store);
-    for (int n = 1; n <= count; ++n) {
-        const std::string key = OtherCallTypeKey(n);
-        if (IsSpareSlot(store, key)) continue;
-        result.names.push_back(GetOtherCallTypeName(store, key));
-        result.slots.push_back(n);
+    for (auto& [slot, name] : slotsInUse(store)) {
+        result.names.push_back(std::move(name));
+        result.slots.push_back(slot);
     }
     return result;
 }
@@ -73,11 +94,15 @@ std::string GetCallTypeDisplayName(ConfigStore& store, std::string_view key) {
 }
 
 int AddOtherCallType(ConfigStore& store, std::string_view displayName) {
+    const StoreBatch batch(store);
     const int count = GetNumOtherCallTypes(store);
-    int slot = 0;
-    for (int n = 1; n <= count && slot == 0; ++n)
-        if (IsSpareSlot(store, OtherCallTypeKey(n))) slot = n;
-    if (slot == 0) {
+    // The lowest slot that is not in use; past the count when all are.
+    int slot = 1;
+    for (const auto& used : slotsInUse(store)) {
+        if (used.first != slot) break;
+        ++slot;
+    }
+    if (slot > count) {
         slot = count + 1;
         SetNumOtherCallTypes(store, slot);
     }
@@ -93,9 +118,10 @@ void RenameOtherCallType(ConfigStore& store, int slot, std::string_view displayN
 void DeleteOtherCallType(ConfigStore& store, int slot) {
     if (slot < 1) return;
     const std::string key = OtherCallTypeKey(slot);
+    const StoreBatch batch(store);
     store.writeString(kAppSection, key, kSpareSlot);
-    const int lines = GetNumPhoneLines(store);
-    for (int m = 1; m <= lines; ++m) DeleteCallTypeCostings(store, PhoneLineKey(m), key);
+    for (const int line : ExistingPhoneLineSlots(store))
+        DeleteCallTypeCostings(store, PhoneLineKey(line), key);
     RemovePhoneEntriesOfType(store, key);
 }
 

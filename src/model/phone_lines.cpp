@@ -1,5 +1,9 @@
 #include "model/phone_lines.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
 #include "model/call_types.h"
 #include "store/key_tree.h"
 #include "store/store_operations.h"
@@ -16,11 +20,38 @@ std::string PhoneLineKey(int slot) { return "PhoneLine" + std::to_string(slot); 
 
 int GetNumPhoneLines(ConfigStore& store) { return store.readInt(kAppSection, kNumPhoneLines, 0); }
 
+std::vector<int> ExistingPhoneLineSlots(ConfigStore& store) {
+    constexpr std::string_view prefix = "PhoneLine";
+    const int count = GetNumPhoneLines(store);
+    std::vector<int> slots;
+    for (const std::string& name : store.enumerateSubkeys(kAppKeyPath)) {
+        if (name.size() <= prefix.size() || !NamesEqual(name.substr(0, prefix.size()), prefix))
+            continue;
+        int slot = 0;
+        const char* digits = name.data() + prefix.size();
+        const auto [end, ec] = std::from_chars(digits, name.data() + name.size(), slot);
+        // Only the name the slot's number makes ("PhoneLine7", not "PhoneLine07").
+        if (ec != std::errc() || end != name.data() + name.size() || slot < 1 || slot > count ||
+            !NamesEqual(name, PhoneLineKey(slot)))
+            continue;
+        slots.push_back(slot);
+    }
+    std::sort(slots.begin(), slots.end());
+    return slots;
+}
+
+int GetNumDeletedLines(ConfigStore& store) {
+    const int stored = store.readInt(kAppSection, kNumDeletedLines, 0);
+    const int slots = static_cast<int>(ExistingPhoneLineSlots(store).size());
+    return std::clamp(stored, 0, slots);
+}
+
 std::string GetPhoneLineName(ConfigStore& store, int slot) {
     return store.readString(PhoneLineKey(slot), kUnnamed, "");
 }
 
 void InitialisePhoneLines(ConfigStore& store) {
+    const StoreBatch batch(store);
     if (GetNumPhoneLines(store) == 0) {
         store.writeInt(kAppSection, kNumPhoneLines, 1);
         store.writeString(kAppSection, kCurrentPhoneLine, PhoneLineKey(1));
@@ -43,8 +74,7 @@ bool IsLineDeleted(ConfigStore& store, std::string_view section) {
 }
 
 int FindDeletedLine(ConfigStore& store, std::string_view name) {
-    const int count = GetNumPhoneLines(store);
-    for (int slot = 1; slot <= count; ++slot) {
+    for (const int slot : ExistingPhoneLineSlots(store)) {
         const std::string key = PhoneLineKey(slot);
         if (IsLineDeleted(store, key) && NamesEqual(store.readString(key, kUnnamed, ""), name))
             return slot;
@@ -53,18 +83,20 @@ int FindDeletedLine(ConfigStore& store, std::string_view name) {
 }
 
 int GetFreeLineSlot(ConfigStore& store) {
-    const int count = GetNumPhoneLines(store);
-    for (int slot = 1; slot <= count; ++slot) {
+    for (const int slot : ExistingPhoneLineSlots(store)) {
         const std::string key = PhoneLineKey(slot);
         if (IsLineDeleted(store, key) && store.readString(key, kUnnamed, "") == kSpareSlot)
             return slot;
     }
+    const int count = GetNumPhoneLines(store);
+    if (count == std::numeric_limits<int>::max()) return -1;
     store.writeInt(kAppSection, kNumPhoneLines, count + 1);
     return count + 1;
 }
 
 void DiscardDeletedLine(ConfigStore& store, int slot) {
     const std::string key = PhoneLineKey(slot);
+    const StoreBatch batch(store);
     DeleteAppSubkey(store, key);
     store.writeString(key, kUnnamed, kSpareSlot);
     store.writeString(key, kLineStatus, kStatusDeleted);

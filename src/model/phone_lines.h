@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/config_store.h"
 
@@ -22,6 +23,12 @@ inline constexpr std::string_view kDefaultPhoneLineName = "BT";
 std::string PhoneLineKey(int slot);
 
 int GetNumPhoneLines(ConfigStore& store);
+// The slots from 1 to "NumPhoneLines" that have a key, in ascending order:
+// what every pass over the slots walks, so that a damaged count costs no
+// more than the keys that are there.
+std::vector<int> ExistingPhoneLineSlots(ConfigStore& store);
+// "NumDeletedLines" (default 0), kept between 0 and the number of existing slots.
+int GetNumDeletedLines(ConfigStore& store);
 // The name stored in the slot (empty when none).
 std::string GetPhoneLineName(ConfigStore& store, int slot);
 
@@ -38,7 +45,8 @@ bool IsLineDeleted(ConfigStore& store, std::string_view section);
 // The lowest deleted or free slot whose name equals the name, case ignored; -1 if none.
 int FindDeletedLine(ConfigStore& store, std::string_view name);
 // The lowest free slot ("Deleted" and named exactly "SpareSlot"); when there
-// is none, "NumPhoneLines" grows by one and the new number is returned.
+// is none, "NumPhoneLines" grows by one and the new number is returned
+// (-1 when a damaged count stands at the integer limit and cannot grow).
 int GetFreeLineSlot(ConfigStore& store);
 // Deletes the slot's section with its schedules, then marks it free.
 void DiscardDeletedLine(ConfigStore& store, int slot);

@@ -1,9 +1,9 @@
 #include "store/config_store.h"
 
 #include <iostream>
-#include <sys/stat.h>
 
 #include "platform/atomic_file.h"
+#include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "store/key_tree.h"
 #include "store/reg_file.h"
@@ -18,17 +18,17 @@ public:
 
     void load() {
         std::string bytes;
-        if (path_.empty()) {
-            // in memory only
-        } else if (!ReadWholeFile(path_, bytes)) {
-            struct stat st {};
-            if (stat(path_.c_str(), &st) == 0) {
-                // There but unreadable: never replace what cannot be read.
-                std::cerr << path_
-                          << ": cannot be read; it is left as it is and changes stay unsaved\n";
-                persist_ = false;
-            }
-        } else {
+        std::string error;
+        const ReadStatus status =
+            path_.empty() ? ReadStatus::Missing : ReadFileContent(path_, bytes, error);
+        if (status == ReadStatus::Failed) {
+            // There but unreadable: never replace what cannot be read.
+            const auto why = error.rfind(": ");
+            std::cerr << path_ << ": cannot be read"
+                      << (why == std::string::npos ? std::string() : error.substr(why))
+                      << "; it is left as it is and changes stay unsaved\n";
+            persist_ = false;
+        } else if (status == ReadStatus::Read) {
             const auto warnings = ParseRegFile(bytes, root_);
             for (const auto& w : warnings)
                 std::cerr << path_ << ':' << w.line << ": line skipped: " << w.message << '\n';
@@ -36,9 +36,12 @@ public:
         }
         if (mode_ == Mode::ReadWrite && !resolve(kAppKeyPath, {}, false)) {
             resolve(kAppKeyPath, {}, true);
-            save();
+            changed();
         }
     }
+
+    const std::string& filePath() const override { return path_; }
+    uint64_t changeCount() const override { return changeCount_; }
 
     int32_t readInt(std::string_view section, std::string_view name,
                     int32_t defaultValue) override {
@@ -76,7 +79,7 @@ public:
         bool created = false;
         KeyNode* key = resolveSection(section, true, &created);
         const bool removed = key && key->removeValue(name);
-        if (created || removed) save();
+        if (created || removed) changed();
     }
 
     std::vector<std::pair<std::string, std::string>>
@@ -99,9 +102,9 @@ public:
         if (mode_ == Mode::ReadOnly) return;
         KeyNode* key = resolve(fullPath, {}, false);
         if (!key) return;
-        bool changed = false;
-        for (const auto& name : names) changed = key->removeValue(name) || changed;
-        if (changed) save();
+        bool removed = false;
+        for (const auto& name : names) removed = key->removeValue(name) || removed;
+        if (removed) changed();
     }
 
     bool keyExists(std::string_view fullPath) override {
@@ -115,17 +118,27 @@ public:
         KeyNode* holder = resolve(parentFullPath, {}, false);
         for (size_t i = 0; i + 1 < parts.size() && holder; ++i)
             holder = holder->findSubkey(parts[i]);
-        if (holder && holder->removeSubkey(parts.back())) save();
+        if (holder && holder->removeSubkey(parts.back())) changed();
     }
 
 private:
+    void beginBatch() override { ++batchDepth_; }
+
+    void endBatch() override {
+        if (batchDepth_ > 0 && --batchDepth_ == 0 && unsaved_) save();
+    }
+
     // The key at base\extra below HKEY_CURRENT_USER; created when asked to.
+    // A path too deep or with a name too long names no key.
     KeyNode* resolve(std::string_view base, std::string_view extra, bool create,
                      bool* created = nullptr) {
         auto parts = SplitKeyPath(base);
         const auto more = SplitKeyPath(extra);
         parts.insert(parts.end(), more.begin(), more.end());
         if (parts.size() > kMaxKeyDepth) return nullptr;
+        if (create)
+            for (const auto part : parts)
+                if (!IsValidKeyName(part)) return nullptr;
         KeyNode* node = &root_;
         for (const auto part : parts) {
             if (!create) {
@@ -149,16 +162,22 @@ private:
         if (mode_ == Mode::ReadOnly) return resolveSection(section, false, nullptr);
         bool created = false;
         const KeyNode* key = resolveSection(section, true, &created);
-        if (created) save();
+        if (created) changed();
         return key;
     }
 
     void write(std::string_view section, StoredValue value) {
-        if (mode_ == Mode::ReadOnly) return;
-        KeyNode* key = resolveSection(section, true, nullptr);
+        if (mode_ == Mode::ReadOnly || !IsValidValueName(value.name)) return;
+        bool created = false;
+        KeyNode* key = resolveSection(section, true, &created);
         if (!key) return;
-        key->setValue(std::move(value));
-        save();
+        if (key->setValue(std::move(value)) || created) changed();
+    }
+
+    void changed() {
+        ++changeCount_;
+        unsaved_ = true;
+        if (batchDepth_ == 0) save();
     }
 
     void save() {
@@ -170,7 +189,8 @@ private:
             std::cerr << path_ << ": the file as found is kept in " << path_ << ".bak\n";
             damagedOriginal_.clear();
         }
-        WriteFileAtomically(path_, FormatRegFile(root_), 0600); // a failed write is ignored
+        // A failed write is ignored; the next change tries again.
+        if (WriteFileAtomically(path_, FormatRegFile(root_), 0600)) unsaved_ = false;
     }
 
     KeyNode root_{""};
@@ -178,6 +198,9 @@ private:
     Mode mode_;
     bool persist_ = true;
     std::string damagedOriginal_;
+    int batchDepth_ = 0;
+    bool unsaved_ = false;
+    uint64_t changeCount_ = 0;
 };
 
 } // namespace

@@ -9,8 +9,11 @@
 // Key and value names compare without regard to case and keep the case they
 // were created with; enumeration is in creation order. Reading or writing
 // through a section creates every missing key of its path (not in read-only
-// mode). Every change is written through to the backing file at once; a write
-// that fails is ignored, as is every other store failure.
+// mode). Every change is written through to the backing file at once, or,
+// inside a StoreBatch, once when the batch ends; a write that fails is
+// ignored, as is every other store failure. Names past the registry's limits
+// (keys 255, values 16383 characters) are refused: such a read gives the
+// default and such a write is ignored.
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +42,11 @@ public:
     // $XDG_CONFIG_HOME/Brackwater/Tollwick.reg, $XDG_CONFIG_HOME defaulting to ~/.config.
     static std::string defaultPath();
 
+    // The backing file; empty for a store in memory.
+    virtual const std::string& filePath() const = 0;
+    // Goes up by one with every change to the store's content.
+    virtual uint64_t changeCount() const = 0;
+
     // Profile access by section and name. An empty name is the key's unnamed value.
     virtual int32_t readInt(std::string_view section, std::string_view name,
                             int32_t defaultValue) = 0;
@@ -60,6 +68,25 @@ public:
     virtual bool keyExists(std::string_view fullPath) = 0;
     // Deletes the subkey of the parent with everything below it.
     virtual void deleteKeyTree(std::string_view parentFullPath, std::string_view subkeyName) = 0;
+
+private:
+    friend class StoreBatch;
+    // Batches nest; changes reach the file when the outermost one ends.
+    virtual void beginBatch() = 0;
+    virtual void endBatch() = 0;
+};
+
+// One store operation of many changes: while it lives, changes stay in
+// memory; when the last open batch ends they reach the file in one rewrite.
+class StoreBatch {
+public:
+    explicit StoreBatch(ConfigStore& store) : store_(store) { store_.beginBatch(); }
+    ~StoreBatch() { store_.endBatch(); }
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+private:
+    ConfigStore& store_;
 };
 
 } // namespace tollwick

@@ -14,6 +14,20 @@ bool NamesEqual(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return lower(x) == lower(y); });
 }
 
+size_t NameLength(std::string_view name) {
+    size_t units = 0;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80) continue; // a continuation byte
+        units += byte >= 0xF0 ? 2 : 1;       // four-byte sequences need a surrogate pair
+    }
+    return units;
+}
+
+bool IsValidKeyName(std::string_view name) { return NameLength(name) <= kMaxKeyNameLength; }
+
+bool IsValidValueName(std::string_view name) { return NameLength(name) <= kMaxValueNameLength; }
+
 std::vector<std::string_view> SplitKeyPath(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t start = 0;
@@ -26,9 +40,19 @@ std::vector<std::string_view> SplitKeyPath(std::string_view path) {
     return parts;
 }
 
+size_t FoldedNameHash::operator()(std::string_view name) const {
+    uint64_t h = 14695981039346656037ull; // FNV-1a
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(lower(c));
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+}
+
 KeyNode::~KeyNode() {
     // Tear down iteratively so that no depth of tree can exhaust the stack.
-    std::vector<std::unique_ptr<KeyNode>> pending = std::move(subkeys_);
+    std::vector<std::unique_ptr<KeyNode>> pending;
+    for (auto& child : subkeys_) pending.push_back(std::move(child));
     while (!pending.empty()) {
         std::unique_ptr<KeyNode> node = std::move(pending.back());
         pending.pop_back();
@@ -38,9 +62,8 @@ KeyNode::~KeyNode() {
 }
 
 KeyNode* KeyNode::findSubkey(std::string_view name) const {
-    for (const auto& key : subkeys_)
-        if (NamesEqual(key->name_, name)) return key.get();
-    return nullptr;
+    const auto it = subkeyIndex_.find(name);
+    return it == subkeyIndex_.end() ? nullptr : it->second->get();
 }
 
 KeyNode& KeyNode::subkey(std::string_view name, bool& created) {
@@ -50,39 +73,42 @@ KeyNode& KeyNode::subkey(std::string_view name, bool& created) {
     }
     created = true;
     subkeys_.push_back(std::make_unique<KeyNode>(std::string(name)));
+    subkeyIndex_.emplace(std::string(name), std::prev(subkeys_.end()));
     return *subkeys_.back();
 }
 
 bool KeyNode::removeSubkey(std::string_view name) {
-    const auto it = std::find_if(subkeys_.begin(), subkeys_.end(),
-                                 [&](const auto& key) { return NamesEqual(key->name_, name); });
-    if (it == subkeys_.end()) return false;
-    subkeys_.erase(it);
+    const auto it = subkeyIndex_.find(name);
+    if (it == subkeyIndex_.end()) return false;
+    subkeys_.erase(it->second);
+    subkeyIndex_.erase(it);
     return true;
 }
 
 const StoredValue* KeyNode::findValue(std::string_view name) const {
-    for (const auto& value : values_)
-        if (NamesEqual(value.name, name)) return &value;
-    return nullptr;
+    const auto it = valueIndex_.find(name);
+    return it == valueIndex_.end() ? nullptr : &*it->second;
 }
 
-void KeyNode::setValue(StoredValue value) {
-    for (auto& existing : values_) {
-        if (NamesEqual(existing.name, value.name)) {
-            value.name = std::move(existing.name);
-            existing = std::move(value);
-            return;
-        }
+bool KeyNode::setValue(StoredValue value) {
+    const auto it = valueIndex_.find(std::string_view(value.name));
+    if (it == valueIndex_.end()) {
+        values_.push_back(std::move(value));
+        valueIndex_.emplace(values_.back().name, std::prev(values_.end()));
+        return true;
     }
-    values_.push_back(std::move(value));
+    StoredValue& existing = *it->second;
+    if (existing.sameData(value)) return false;
+    value.name = std::move(existing.name);
+    existing = std::move(value);
+    return true;
 }
 
 bool KeyNode::removeValue(std::string_view name) {
-    const auto it = std::find_if(values_.begin(), values_.end(),
-                                 [&](const auto& value) { return NamesEqual(value.name, name); });
-    if (it == values_.end()) return false;
-    values_.erase(it);
+    const auto it = valueIndex_.find(name);
+    if (it == valueIndex_.end()) return false;
+    values_.erase(it->second);
+    valueIndex_.erase(it);
     return true;
 }
 

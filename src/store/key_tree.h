@@ -1,11 +1,14 @@
 #pragma once
-// The in-memory tree behind the store: keys with ordered values and subkeys.
-// Names compare without regard to (ASCII) case and keep their first case.
+// The in-memory tree behind the store: keys with ordered values and subkeys,
+// each found by name through an index. Names compare without regard to
+// (ASCII) case and keep their first case.
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tollwick {
@@ -18,6 +21,9 @@ inline constexpr uint32_t kTypeDword = 4;
 
 // Deeper keys are refused: they would serve no setting and only risk the stack.
 inline constexpr size_t kMaxKeyDepth = 512;
+// The registry's own limits on names, in UTF-16 code units.
+inline constexpr size_t kMaxKeyNameLength = 255;
+inline constexpr size_t kMaxValueNameLength = 16383;
 
 struct StoredValue {
     std::string name;
@@ -27,23 +33,46 @@ struct StoredValue {
     std::string raw;    // any other type: the bytes as found
 
     bool isString() const { return type == kTypeString || type == kTypeExpandString; }
+    bool sameData(const StoredValue& other) const {
+        return type == other.type && number == other.number && text == other.text &&
+               raw == other.raw;
+    }
 };
 
 bool NamesEqual(std::string_view a, std::string_view b);
 
+// The length of a UTF-8 name in UTF-16 code units, as the registry counts it.
+size_t NameLength(std::string_view name);
+bool IsValidKeyName(std::string_view name);
+bool IsValidValueName(std::string_view name);
+
 // The non-empty components of a backslash path.
 std::vector<std::string_view> SplitKeyPath(std::string_view path);
 
+// Hashing and comparing names without regard to case, for lookups by string_view.
+struct FoldedNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+};
+struct FoldedNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return NamesEqual(a, b); }
+};
+
 class KeyNode {
 public:
+    using ValueList = std::list<StoredValue>;
+    using SubkeyList = std::list<std::unique_ptr<KeyNode>>;
+
     explicit KeyNode(std::string name) : name_(std::move(name)) {}
     ~KeyNode();
     KeyNode(const KeyNode&) = delete;
     KeyNode& operator=(const KeyNode&) = delete;
 
     const std::string& name() const { return name_; }
-    const std::vector<StoredValue>& values() const { return values_; }
-    const std::vector<std::unique_ptr<KeyNode>>& subkeys() const { return subkeys_; }
+    // In creation order.
+    const ValueList& values() const { return values_; }
+    const SubkeyList& subkeys() const { return subkeys_; }
 
     KeyNode* findSubkey(std::string_view name) const;
     // The subkey, appended when missing; created tells which.
@@ -51,14 +80,21 @@ public:
     bool removeSubkey(std::string_view name);
 
     const StoredValue* findValue(std::string_view name) const;
-    // Replaces the data of an existing value (keeping its name and place) or appends it.
-    void setValue(StoredValue value);
+    // Replaces the data of an existing value (keeping its name and place) or
+    // appends it. False when the value already held exactly that data.
+    bool setValue(StoredValue value);
     bool removeValue(std::string_view name);
 
 private:
+    template <typename List>
+    using Index =
+        std::unordered_map<std::string, typename List::iterator, FoldedNameHash, FoldedNameEqual>;
+
     std::string name_;
-    std::vector<StoredValue> values_;
-    std::vector<std::unique_ptr<KeyNode>> subkeys_;
+    ValueList values_;
+    Index<ValueList> valueIndex_;
+    SubkeyList subkeys_;
+    Index<SubkeyList> subkeyIndex_;
 };
 
 } // namespace tollwick

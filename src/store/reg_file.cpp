@@ -1,5 +1,6 @@
 #include "store/reg_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -159,6 +160,8 @@ private:
         for (size_t k = 0; k < app.size(); ++k)
             if (!NamesEqual(parts[k + 1], app[k])) return;
         if (parts.size() - 1 > kMaxKeyDepth) return warn(lineNo, "key nested too deeply");
+        for (const auto part : parts)
+            if (!IsValidKeyName(part)) return warn(lineNo, "key name longer than 255 characters");
 
         KeyNode* node = &root_;
         if (remove) {
@@ -205,6 +208,8 @@ private:
 
         StoredValue value;
         value.name = cutAtNul(std::move(name));
+        if (!IsValidValueName(value.name))
+            return warn(lineNo, "value name longer than 16383 characters");
         bool remove = false;
         if (rest == "-") {
             remove = true;
@@ -333,12 +338,26 @@ void appendValue(std::string& out, const StoredValue& v) {
     }
 }
 
-void appendKey(std::string& out, const KeyNode& key, const std::string& path) {
-    out += '[' + path + "]\n";
-    for (const auto& value : key.values()) appendValue(out, value);
-    out += '\n';
-    for (const auto& sub : key.subkeys())
-        if (writable(sub->name())) appendKey(out, *sub, path + '\\' + sub->name());
+// A key's line is written only when it carries something: values, or no
+// subkey line that implies it. path is the key's own and is given back as found.
+void appendKey(std::string& out, const KeyNode& key, std::string& path) {
+    const bool impliedBySubkey = std::any_of(key.subkeys().begin(), key.subkeys().end(),
+                                             [](const auto& sub) { return writable(sub->name()); });
+    if (!key.values().empty() || !impliedBySubkey) {
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const auto& value : key.values()) appendValue(out, value);
+        out += '\n';
+    }
+    const size_t length = path.size();
+    for (const auto& sub : key.subkeys()) {
+        if (!writable(sub->name())) continue;
+        path += '\\';
+        path += sub->name();
+        appendKey(out, *sub, path);
+        path.resize(length);
+    }
 }
 
 } // namespace

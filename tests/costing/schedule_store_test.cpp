@@ -146,10 +146,26 @@ TEST_F(ScheduleStore, OverlappingStoredRangesLaterBandWins) {
     EXPECT_EQ(schedule.bandGrid()[0][22], 0);
 }
 
-TEST_F(ScheduleStore, ADamagedCountDoesNotRunAway) {
-    store->writeInt(kSection, "NumWeekendTimeRanges", 2000000000);
-    const RateSchedule schedule = Loaded();
-    EXPECT_EQ(schedule.bandRanges(RateBand::Weekend).size(), static_cast<size_t>(kSlotsPerWeek));
+TEST_F(ScheduleStore, ACountPastTheWeekReadsTheValuesThatAreThereAndNoMore) {
+    struct Case {
+        int32_t count;
+        int values; // ranges 1 to this stored; the last one Monday 09:00-10:00
+        size_t ranges;
+    };
+    for (const Case c : {Case{337, 337, 337}, Case{2000000000, 400, 400},
+                         Case{2000000000, 0, static_cast<size_t>(kSlotsPerWeek)}}) {
+        SCOPED_TRACE(std::to_string(c.count) + " with " + std::to_string(c.values) + " values");
+        store = ConfigStore::inMemory();
+        store->writeInt(kSection, "NumPeakTimeRanges", c.count);
+        for (int i = 1; i <= c.values; ++i)
+            store->writeString(kSection, "Peak Rate Range" + std::to_string(i),
+                               i == c.values ? "00120013" : "00000000");
+        const RateSchedule schedule = Loaded();
+        EXPECT_EQ(schedule.bandRanges(RateBand::Peak).size(), c.ranges);
+        if (c.values > 0) {
+            EXPECT_EQ(schedule.BandAt(test::At(0, 9, 30)), RateBand::Peak);
+        }
+    }
 }
 
 TEST_F(ScheduleStore, ASaveLeavesHigherNumberedRangesUnread) {

@@ -1,9 +1,12 @@
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
 
@@ -60,6 +63,99 @@ TEST(AtomicFile, ReplacesWholeAndKeepsTheOldOnFailure) {
     }
     EXPECT_FALSE(WriteFileAtomically(dir.path() + "/missing/x", "y"));
     EXPECT_FALSE(ReadWholeFile(dir.path() + "/missing/x", content));
+}
+
+TEST(AtomicFile, ALinkedFileStaysALinkAndItsTargetIsReplaced) {
+    test::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("real").c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        const char* link;   // created in order: name -> target
+        const char* target; // relative to the link's folder or absolute ("/" = in dir)
+        const char* file;   // the file that must hold the content afterwards
+    };
+    const Case cases[] = {
+        {"relative link", "rel", "real/rel.dat", "real/rel.dat"},
+        {"absolute link", "abs", "/real/abs.dat", "real/abs.dat"},
+        {"dangling link: its target is created", "dangling", "real/new.dat", "real/new.dat"},
+        {"link to a link", "chain", "rel", "real/rel.dat"},
+    };
+    ASSERT_TRUE(WriteFileAtomically(dir.file("real/rel.dat"), "old"));
+    ASSERT_EQ(chmod(dir.file("real/rel.dat").c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomically(dir.file("real/abs.dat"), "old"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target =
+            c.target[0] == '/' ? dir.path() + c.target : std::string(c.target);
+        ASSERT_EQ(symlink(target.c_str(), dir.file(c.link).c_str()), 0);
+        EXPECT_EQ(ResolveFileLinks(dir.file(c.link)), dir.file(c.file))
+            << ResolveFileLinks(dir.file(c.link));
+        ASSERT_TRUE(WriteFileAtomically(dir.file(c.link), std::string("new ") + c.link));
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.file(c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        std::string content;
+        ASSERT_TRUE(ReadWholeFile(dir.file(c.file), content));
+        EXPECT_EQ(content, std::string("new ") + c.link);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("real/rel.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the target keeps its own mode";
+    // Every temporary file went where its target is, and none is left.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file("real")))
+        ++entries;
+    EXPECT_EQ(entries, 3);
+}
+
+TEST(AtomicFile, OnlyStaleTemporaryFilesOfTheGivenFilesAreRemoved) {
+    test::TempDir dir;
+    const std::string store = dir.file("Tollwick.reg");
+    const std::string log = dir.file("Tollwick.log");
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"Tollwick.reg.tmp-a1B2c3", true},
+        {"Tollwick.log.tmp-ZZZZZZ", true},
+        {"Tollwick.reg", false},
+        {"Tollwick.reg.bak", false},
+        {"Tollwick.reg.tmp-short", false},
+        {"Tollwick.reg.tmp-toolong", false},
+        {"Tollwick.reg.backup", false},
+        {"Other.reg.tmp-a1B2c3", false},
+        {"Tollwick.reg.tmp-a1.2c3", false},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(WriteFileAtomically(dir.file(c.name), "x"));
+    // A folder of that name is no file of ours.
+    ASSERT_EQ(mkdir(dir.file("Tollwick.log.tmp-folder").c_str(), 0700), 0);
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles({store, log, ""}), 2);
+    for (const Case& c : cases) EXPECT_EQ(!PathExists(dir.file(c.name)), c.removed) << c.name;
+    EXPECT_TRUE(PathExists(dir.file("Tollwick.log.tmp-folder")));
+}
+
+TEST(AtomicFile, TemporaryFilesOfAFileBeingWrittenAreLeftAlone) {
+    test::TempDir dir;
+    const std::string log = dir.file("Tollwick.log");
+    ASSERT_TRUE(WriteFileAtomically(log, "records"));
+    ASSERT_TRUE(WriteFileAtomically(log + ".tmp-Abc123", "being written"));
+    {
+        LockedFile writer;
+        ASSERT_TRUE(writer.open(log, false));
+        const pid_t child = fork(); // the lock is another process's
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(RemoveStaleTemporaryFiles({log}) == 0 ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_TRUE(PathExists(log + ".tmp-Abc123"));
+    // Through a link, the temporary files beside its target are the ones removed.
+    ASSERT_EQ(symlink(log.c_str(), dir.file("link.log").c_str()), 0);
+    EXPECT_EQ(RemoveStaleTemporaryFiles({dir.file("link.log")}), 1);
+    EXPECT_FALSE(PathExists(log + ".tmp-Abc123"));
 }
 
 } // namespace

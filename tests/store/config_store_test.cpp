@@ -7,6 +7,7 @@
 
 #include "store/config_store.h"
 #include "store_fixture.h"
+#include "support/file_rewrites.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -230,6 +231,143 @@ TEST(ConfigStore, AFailedWriteLeavesThePreviousFileWhole) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++entries;
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+}
+
+TEST(ConfigStore, ABatchReachesTheFileInOneRewriteWhenItEnds) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    auto store = ConfigStore::openFile(path);
+    store->writeInt("Settings", "MaxLog", 500);
+    test::FileRewrites rewrites(path);
+    {
+        const StoreBatch outer(*store);
+        store->writeInt("Settings", "MaxLog", 100);
+        {
+            const StoreBatch inner(*store);
+            store->writeString("PhoneLine1", "", "BT");
+            store->readString("Created\\By\\A\\Read", "X", "");
+            store->deleteValue("Settings", "MaxLog");
+        }
+        store->writeInt("Settings", "ShowMsg", 1);
+        EXPECT_EQ(rewrites.take(), 0) << "written before the batch ended";
+        EXPECT_EQ(store->readInt("Settings", "ShowMsg", 0), 1);
+    }
+    EXPECT_EQ(rewrites.take(), 1);
+    auto again = ConfigStore::openFile(path, ConfigStore::Mode::ReadOnly);
+    EXPECT_EQ(again->readInt("Settings", "MaxLog", 0), 0);
+    EXPECT_EQ(again->readInt("Settings", "ShowMsg", 0), 1);
+    EXPECT_TRUE(again->keyExists(kApp + "Created\\By\\A\\Read"));
+
+    // Writing what is already stored, or a batch without changes, writes nothing.
+    store->writeInt("Settings", "ShowMsg", 1);
+    store->writeString("PhoneLine1", "", "BT");
+    { const StoreBatch unchanged(*store); }
+    EXPECT_EQ(rewrites.take(), 0);
+    store->writeString("PhoneLine1", "", "BT2");
+    EXPECT_EQ(rewrites.take(), 1);
+}
+
+TEST(ConfigStore, ADamagedStoreIsNotRewrittenWhileItsCopyCannotBeWritten) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    const std::string damaged = "REGEDIT4\n\n"
+                                "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Settings]\n"
+                                "\"MaxLog\"=dword:nonsense\n"
+                                "\"ShowMsg\"=dword:00000001\n";
+    ASSERT_TRUE(WriteFileAtomically(path, damaged));
+    // A folder in the copy's place: the copy cannot be written, also by root.
+    ASSERT_EQ(mkdir((path + ".bak").c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFileAtomically(path + ".bak/inside", "x"));
+
+    testing::internal::CaptureStderr();
+    auto store = ConfigStore::openFile(path);
+    store->writeInt("Settings", "MaxLog", 300);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FileText(path), damaged) << "rewritten with no copy of the skipped line kept";
+    EXPECT_EQ(store->readInt("Settings", "MaxLog", 0), 300);
+
+    // Once the copy can be written, the next change keeps it and then saves.
+    std::filesystem::remove_all(path + ".bak");
+    testing::internal::CaptureStderr();
+    store->writeInt("Settings", "ShowMsg", 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FileText(path + ".bak"), damaged);
+    auto again = ConfigStore::openFile(path);
+    EXPECT_EQ(again->readInt("Settings", "MaxLog", 0), 300);
+    EXPECT_EQ(again->readInt("Settings", "ShowMsg", 1), 0);
+}
+
+TEST(ConfigStore, AStoreFileThatCannotBeReadIsNeverOverwritten) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    const std::string original = "REGEDIT4\n\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Settings]\n"
+                                 "\"MaxLog\"=dword:000001f4\n";
+    ASSERT_TRUE(WriteFileAtomically(path, original));
+    // Mode 0000 keeps out an ordinary user only; root reads anything, so the
+    // store is opened by an ordinary user in a child process.
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+    ASSERT_EQ(chown(dir.path().c_str(), user, user), 0);
+    ASSERT_EQ(chown(path.c_str(), user, user), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(3);
+        testing::internal::CaptureStderr();
+        auto store = ConfigStore::openFile(path);
+        const bool told =
+            testing::internal::GetCapturedStderr().find("cannot be read") != std::string::npos;
+        store->writeInt("Settings", "MaxLog", 100);
+        store->writeString("PhoneLine1", "", "BT");
+        // The run's changes stay in memory.
+        const bool kept = store->readInt("Settings", "MaxLog", 0) == 100 &&
+                          store->readString("PhoneLine1", "", "") == "BT";
+        _exit(!told ? 4 : !kept ? 5 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0u) << "the file was replaced";
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(FileText(path), original);
+}
+
+TEST(ConfigStore, AStoreKeptAsALinkStaysALink) {
+    test::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("dotfiles").c_str(), 0700), 0);
+    const std::string target = dir.file("dotfiles/Tollwick.reg");
+    const std::string path = dir.file("Tollwick.reg");
+    ASSERT_TRUE(WriteFileAtomically(target, "REGEDIT4\n"));
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("dotfiles/Tollwick.reg", path.c_str()), 0);
+
+    ConfigStore::openFile(path)->writeInt("Settings", "MaxLog", 300);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a store that existed keeps its own mode";
+    EXPECT_THAT(FileText(target), HasSubstr("\"MaxLog\"=dword:0000012c"));
+}
+
+TEST(ConfigStore, NamesPastTheRegistryLimitsAreRefused) {
+    auto store = ConfigStore::inMemory();
+    const std::string longest(255, 'k');
+    const std::string tooLong(256, 'k');
+    store->writeInt(longest, "V", 1);
+    EXPECT_EQ(store->readInt(longest, "V", 0), 1);
+    store->writeInt("Settings\\" + tooLong, "V", 1);
+    EXPECT_EQ(store->readInt("Settings\\" + tooLong, "V", 0), 0);
+    EXPECT_FALSE(store->keyExists(kApp + "Settings\\" + tooLong));
+    EXPECT_FALSE(store->keyExists(kApp + "Settings")) << "a refused path made its parents";
+
+    const std::string longestValue(16383, 'v');
+    store->writeString("S", longestValue, "x");
+    store->writeString("S", longestValue + "v", "y");
+    EXPECT_THAT(store->enumerateValues(kApp + "S"), ElementsAre(Pair(longestValue, "x")));
 }
 
 } // namespace

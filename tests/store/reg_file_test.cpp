@@ -64,8 +64,9 @@ TEST(RegFile, LoadsAVersion5ExportInUtf16) {
                             Pair("LogFolder", "%USERPROFILE%\\Tollwick")));
 
     // Written back as REGEDIT4 in UTF-8, the same settings reload.
-    store->writeInt("Settings", "AutoPurge", 0);
+    store->writeInt("Settings", "AutoPurge", 1);
     auto again = ConfigStore::openFile(dir.file("Tollwick.reg"));
+    EXPECT_EQ(again->readInt("Settings", "AutoPurge", 0), 1);
     EXPECT_EQ(again->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9"
                                                          "com \xE2\x98\x8E");
     EXPECT_EQ(again->readString("Phone Entries", "LogFolder", ""), "%USERPROFILE%\\Tollwick");
@@ -191,7 +192,6 @@ TEST(RegFile, HandWrittenFilesAreReadLeniently) {
     EXPECT_EQ(warnings[0].line, 1); // missing header
     EXPECT_EQ(warnings[1].line, 1); // value before any key
     EXPECT_EQ(FormatRegFile(root), "REGEDIT4\n\n"
-                                   "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick]\n\n"
                                    "[HKEY_CURRENT_USER\\software\\BRACKWATER\\tollwick\\Settings]\n"
                                    "\"ShowMsg\"=dword:00000001\n\n");
 }
@@ -237,6 +237,106 @@ TEST(RegFile, RefusesKeysNestedTooDeeply) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].line, 2);
     EXPECT_EQ(FormatRegFile(root), "REGEDIT4\n\n");
+}
+
+TEST(RegFile, WritesAKeyLineOnlyWhereItCarriesSomething) {
+    const std::string app = "HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    // The lines each key needs: its values, or its mere existence when
+    // nothing below it names it. Parents are implied by their subkeys' lines.
+    const std::string file = "REGEDIT4\n\n"
+                             "[" +
+                             app +
+                             "\\PhoneLine1\\Costings\\Local Call]\n"
+                             "\"Peak Rate\"=\"0.040000\"\n\n"
+                             "[" +
+                             app +
+                             "\\PhoneLine1\\Costings\\Local Call\\Empty]\n\n"
+                             "[" +
+                             app +
+                             "\\Settings]\n"
+                             "\"ShowMsg\"=dword:00000001\n\n"
+                             "[" +
+                             app +
+                             "\\Settings\\Grid]\n"
+                             "\"Lines\"=dword:00000000\n\n"
+                             "[" +
+                             app + "\\Empty]\n\n";
+    KeyNode root("");
+    EXPECT_TRUE(ParseRegFile(file, root).empty());
+    EXPECT_EQ(FormatRegFile(root), file);
+
+    // The same tree written with a line for every key, as older files are, reads the same.
+    KeyNode old("");
+    EXPECT_TRUE(ParseRegFile("REGEDIT4\n\n[" + app + "]\n\n[" + app + "\\PhoneLine1]\n\n[" + app +
+                                 "\\PhoneLine1\\Costings]\n\n" + file.substr(10),
+                             old)
+                    .empty());
+    EXPECT_EQ(FormatRegFile(old), file);
+}
+
+TEST(RegFile, RefusesNamesPastTheRegistryLimitsAsDamage) {
+    const std::string app = "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    const std::string smiles = [] {
+        std::string s;
+        for (int i = 0; i < 128; ++i) s += "\xF0\x9F\x98\x80"; // two UTF-16 units each
+        return s;
+    }();
+    struct Case {
+        std::string line;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {app + "\\" + std::string(255, 'k') + "]", false},
+        {app + "\\" + std::string(256, 'k') + "]", true},
+        {app + "\\" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 255; ++i) s += "\xC3\xA9"; // 255 characters in 510 bytes
+                 return s;
+             }() +
+             "]",
+         false},
+        {app + "\\" + smiles + "]", true},
+        {app + "\\A\\" + std::string(300, 'k') + "\\B]", true},
+        {app + "]\n\"" + std::string(16383, 'v') + "\"=dword:1", false},
+        {app + "]\n\"" + std::string(16384, 'v') + "\"=dword:1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 60) + "... (" + std::to_string(c.line.size()) + " bytes)");
+        KeyNode root("");
+        const auto warnings = ParseRegFile("REGEDIT4\n" + c.line + "\n\"After\"=dword:1\n", root);
+        EXPECT_EQ(warnings.size(), c.damaged ? 1u : 0u);
+        if (c.damaged) {
+            EXPECT_THAT(warnings[0].message, HasSubstr("longer than"));
+            EXPECT_THAT(FormatRegFile(root), ::testing::Not(HasSubstr(std::string(256, 'k'))));
+        }
+    }
+}
+
+TEST(RegFile, ADeepKeyIsRewrittenAtAboutItsOwnSize) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    std::string key = "HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    for (int level = 0; level < 500; ++level) key += "\\" + std::string(255, 'a' + level % 26);
+    const std::string deep = "REGEDIT4\n\n[" + key + "]\n\"V\"=dword:00000001\n";
+    ASSERT_TRUE(WriteFileAtomically(path, deep));
+
+    auto store = ConfigStore::openFile(path);
+    store->writeInt("Settings", "MaxLog", 300);
+    const std::string text = test::FileText(path);
+    EXPECT_THAT(text, HasSubstr("[" + key + "]\n\"V\"=dword:00000001\n"));
+    EXPECT_LT(text.size(), deep.size() + 200);
+
+    // With names past the limit the key is damage: skipped, told and kept in the copy.
+    const std::string tooLong = "REGEDIT4\n\n[" + key + "\\" + std::string(2000, 'z') + "]\n";
+    ASSERT_TRUE(WriteFileAtomically(path, tooLong));
+    testing::internal::CaptureStderr();
+    auto damaged = ConfigStore::openFile(path);
+    damaged->writeInt("Settings", "MaxLog", 300);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                HasSubstr(path + ":3: line skipped: key name longer than 255 characters"));
+    EXPECT_EQ(test::FileText(path + ".bak"), tooLong);
+    EXPECT_LT(test::FileText(path).size(), 200u);
 }
 
 } // namespace

@@ -75,5 +75,39 @@ void BM_WriteOneValueThrough(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteOneValueThrough)->Unit(benchmark::kMillisecond);
 
+// 100 000 sibling keys below one key, each with one value.
+std::string SiblingKeysText(int count) {
+    std::string out = "REGEDIT4\n";
+    for (int i = 0; i < count; ++i)
+        out += "\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Phone Entries\\Entry " +
+               std::to_string(i) + "]\n\"Type\"=\"Local Call\"\n";
+    return out;
+}
+
+void BM_Load100kSiblingKeys(benchmark::State& state) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    WriteFileAtomically(path, SiblingKeysText(100000));
+    for (auto _ : state) {
+        auto store = ConfigStore::openFile(path, ConfigStore::Mode::ReadOnly);
+        benchmark::DoNotOptimize(store->readString("Phone Entries\\Entry 99999", "Type", ""));
+    }
+}
+BENCHMARK(BM_Load100kSiblingKeys)->Unit(benchmark::kMillisecond);
+
+// A lookup by name among 100 000 values of one key.
+void BM_LookupAmong100kValues(benchmark::State& state) {
+    auto store = ConfigStore::inMemory();
+    for (int i = 0; i < 100000; ++i)
+        store->writeString("Phone Entries", "Entry " + std::to_string(i), "Local Call");
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            store->readString("Phone Entries", "entry " + std::to_string(i), ""));
+        i = (i + 7919) % 100000;
+    }
+}
+BENCHMARK(BM_LookupAmong100kValues);
+
 } // namespace
 } // namespace tollwick

@@ -1,7 +1,9 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,12 @@
 
 namespace tollwick {
 namespace {
+
+// Temporary files are named "<file>.tmp-XXXXXX" beside the file they replace.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr size_t kTempRandomChars = 6;
+// As the kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinksFollowed = 40;
 
 bool writeAll(int fd, std::string_view content) {
     const char* p = content.data();
@@ -25,26 +33,88 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isTempNameOf(std::string_view entry, std::string_view base) {
+    if (entry.size() != base.size() + kTempInfix.size() + kTempRandomChars) return false;
+    if (entry.substr(0, base.size()) != base) return false;
+    if (entry.substr(base.size(), kTempInfix.size()) != kTempInfix) return false;
+    for (const char c : entry.substr(base.size() + kTempInfix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// Whether a writer holds the lock on the file; a file that is not there has none.
+bool lockedElsewhere(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool busy = rc != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
+int removeTempsOf(const std::string& target) {
+    if (lockedElsewhere(target)) return 0;
+    const std::string dir = DirectoryOf(target);
+    const std::string base = baseName(target);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        if (!isTempNameOf(e->d_name, base)) continue;
+        const std::string entry = dir + "/" + e->d_name;
+        struct stat st {};
+        if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::unlink(entry.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
 } // namespace
 
+std::string ResolveFileLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < kMaxLinksFollowed; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+        target.resize(static_cast<size_t>(n));
+        current = target.front() == '/' ? target : DirectoryOf(current) + "/" + target;
+    }
+    return current; // a loop: writing to it fails as it should
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
+    const std::string target = ResolveFileLinks(path);
     struct stat st {};
     const mode_t fileMode =
-        stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(mode);
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+        ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(mode);
+    std::string temp = target + std::string(kTempInfix) + std::string(kTempRandomChars, 'X');
+    const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    bool ok = fchmod(fd, fileMode) == 0 && writeAll(fd, content) && fsync(fd) == 0;
+    bool ok = ::fchmod(fd, fileMode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable.
-    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        fsync(dir);
+        ::fsync(dir);
         ::close(dir);
     }
     return true;
@@ -67,6 +137,15 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     }
     ::close(fd);
     return true;
+}
+
+int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths) {
+    int removed = 0;
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        removed += removeTempsOf(ResolveFileLinks(path));
+    }
+    return removed;
 }
 
 } // namespace tollwick
