@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "ui/colour_palette.h"
+#include "ui/currency_edit.h"
 
 namespace tollwick {
 namespace {
@@ -87,6 +88,14 @@ ControlDesign PictureDesign(const char* objectName, const char* accessibleName, 
     return d;
 }
 
+ControlDesign AmountFieldDesign(const char* objectName, const char* accessibleName, QRect rect,
+                                unsigned options) {
+    ControlDesign d = LabelDesign(objectName, "", rect, Qt::AlignLeft | Qt::AlignVCenter, options);
+    d.kind = ControlKind::AmountField;
+    d.accessibleName = accessibleName;
+    return d;
+}
+
 QString AccessibleNameOf(const ControlDesign& design) {
     if (design.accessibleName && *design.accessibleName)
         return QString::fromUtf8(design.accessibleName);
@@ -133,6 +142,16 @@ QLabel* MakePicture(QWidget& parent, const ControlDesign& design, DialogBaseUnit
     return picture;
 }
 
+CCurrencyEdit* MakeAmountField(QWidget& parent, const ControlDesign& design,
+                               DialogBaseUnits units) {
+    auto* field =
+        new CCurrencyEdit(&parent, (design.options & kReadOnly) ? CCurrencyEdit::Mode::DisplayOnly
+                                                                : CCurrencyEdit::Mode::Edit);
+    field->setAlignment(design.alignment);
+    Place(*field, design, units);
+    return field;
+}
+
 std::vector<QWidget*> BuildControls(QWidget& parent, std::span<const ControlDesign> designs,
                                     DialogBaseUnits units) {
     std::vector<QWidget*> controls;
@@ -148,6 +167,9 @@ std::vector<QWidget*> BuildControls(QWidget& parent, std::span<const ControlDesi
             break;
         case ControlKind::GroupBox: controls.push_back(MakeGroupBox(parent, design, units)); break;
         case ControlKind::Picture: controls.push_back(MakePicture(parent, design, units)); break;
+        case ControlKind::AmountField:
+            controls.push_back(MakeAmountField(parent, design, units));
+            break;
         }
     }
     return controls;

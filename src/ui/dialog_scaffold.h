@@ -20,6 +20,8 @@ class QLabel;
 
 namespace tollwick {
 
+class CCurrencyEdit;
+
 // Title bar, system menu and close box; the main window adds minimise.
 inline constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint |
                                                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -40,6 +42,7 @@ enum class ControlKind {
     ValueField,   // a value the dialog fills in, as plain text
     GroupBox,     // a titled frame
     Picture,      // an image the dialog sets
+    AmountField,  // CCurrencyEdit; display-only with kReadOnly
 };
 
 // Options of a control, or-ed together.
@@ -49,6 +52,7 @@ enum ControlOption : unsigned {
     kDisabled = 1u << 2, // starts disabled
     kHidden = 1u << 3,   // starts hidden
     kDefault = 1u << 4,  // the default push button (Enter)
+    kReadOnly = 1u << 5, // an amount field that only shows its amount
 };
 
 struct ButtonColours {
@@ -83,6 +87,8 @@ ControlDesign ValueFieldDesign(const char* objectName, const char* accessibleNam
                                unsigned options = 0, const char* text = "");
 ControlDesign GroupBoxDesign(const char* objectName, const char* text, QRect rect);
 ControlDesign PictureDesign(const char* objectName, const char* accessibleName, QRect rect);
+ControlDesign AmountFieldDesign(const char* objectName, const char* accessibleName, QRect rect,
+                                unsigned options = 0);
 
 // The accessible name of a design: its own, else its text without '&' and
 // with line breaks as spaces.
@@ -95,6 +101,7 @@ QLabel* MakeLabel(QWidget& parent, const ControlDesign& design, DialogBaseUnits 
 QLabel* MakeValueField(QWidget& parent, const ControlDesign& design, DialogBaseUnits units);
 QGroupBox* MakeGroupBox(QWidget& parent, const ControlDesign& design, DialogBaseUnits units);
 QLabel* MakePicture(QWidget& parent, const ControlDesign& design, DialogBaseUnits units);
+CCurrencyEdit* MakeAmountField(QWidget& parent, const ControlDesign& design, DialogBaseUnits units);
 
 // Builds every row in table order (which is also the tab and stacking order).
 std::vector<QWidget*> BuildControls(QWidget& parent, std::span<const ControlDesign> designs,

@@ -8,6 +8,7 @@
 
 #include "support/qt_test_app.h"
 #include "ui/colour_palette.h"
+#include "ui/currency_edit.h"
 #include "ui/dialog_scaffold.h"
 
 namespace tollwick {
@@ -55,6 +56,8 @@ TEST(DialogScaffoldTest, BuildsTheFrameAndEveryRowOfTheTable) {
         PictureDesign("picture", "Logo", {4, 20, 10, 10}),
         ColourButtonDesign("ok", "&OK", {10, 34, 30, 12}, {red, white, white, white}, kDefault),
         ColourButtonDesign("later", "Later", {50, 34, 30, 12}, {}, kDisabled),
+        AmountFieldDesign("rate", "Rate", {4, 48, 40, 10}),
+        AmountFieldDesign("total", "Total", {50, 48, 40, 10}, kReadOnly),
     };
     const std::vector<QWidget*> controls = BuildControls(dialog, designs, units);
     ASSERT_EQ(controls.size(), std::size(designs));
@@ -95,6 +98,10 @@ TEST(DialogScaffoldTest, BuildsTheFrameAndEveryRowOfTheTable) {
     EXPECT_FALSE(later->isDefault());
     EXPECT_EQ(later->faceColour(), (Rgb{204, 204, 204}));
     EXPECT_EQ(FindControl<QGroupBox>(dialog, "ok"), nullptr) << "found by type and name";
+
+    EXPECT_FALSE(FindControl<CCurrencyEdit>(dialog, "rate")->isReadOnly());
+    EXPECT_TRUE(FindControl<CCurrencyEdit>(dialog, "total")->isReadOnly());
+    EXPECT_EQ(FindControl<CCurrencyEdit>(dialog, "total")->accessibleName(), "Total");
 }
 
 } // namespace
