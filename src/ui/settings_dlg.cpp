@@ -79,6 +79,14 @@ CSettingsDlg::CSettingsDlg(CTollwickApp& app, QWidget* parent)
     maxLogEdit_->setText(QString::number(maxLog_));
     spinPosition_ = std::clamp(maxLog_, kSpinMin, kMax);
     EnableMaxLog();
+
+    // Every change of a box by the user counts as its click: a mouse click, the
+    // space bar or a screen reader's toggle.
+    connect(autoRunBox_, &QCheckBox::toggled, this, [this] { autoRunClicked_ = true; });
+    connect(autoPurgeBox_, &QCheckBox::toggled, this, [this] {
+        UpdateData();
+        EnableMaxLog();
+    });
 }
 
 void CSettingsDlg::MakeControls(DialogBaseUnits units) {
@@ -137,12 +145,6 @@ void CSettingsDlg::MakeControls(DialogBaseUnits units) {
     setTabOrder(autoPurgeBox_, maxLogEdit_);
     setTabOrder(maxLogEdit_, ok);
     setTabOrder(ok, cancel);
-
-    connect(autoRunBox_, &QCheckBox::clicked, this, [this] { autoRunClicked_ = true; });
-    connect(autoPurgeBox_, &QCheckBox::clicked, this, [this] {
-        UpdateData();
-        EnableMaxLog();
-    });
 }
 
 void CSettingsDlg::SetAutostartTarget(const std::string& executable, const std::string& entryPath) {
