@@ -19,6 +19,7 @@
 #include "costing/rate_band.h"
 #include "costing/rate_schedule.h"
 #include "costing/running_call.h"
+#include "costing/schedule_cache.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
@@ -124,7 +125,7 @@ std::string RunningDuration(const ActiveConnection& call, const Moment& now) {
 
 CConnectionStatusDlg::CConnectionStatusDlg(CTollwickApp& app, QWidget* parent)
     : QDialog(parent, kStatusDialogDesign.flags), app_(app), monitor_(app.GetMonitor()),
-      store_(app.GetStore()), schedules_(std::make_unique<LoadingScheduleSource>()),
+      store_(app.GetStore()), schedules_(std::make_unique<CachedScheduleSource>()),
       texts_(std::make_unique<Texts>()) {
     BuildControls(SetUpDialog(*this, kStatusDialogDesign));
     UpdateData();

@@ -15,6 +15,7 @@
 #include "costing/currency.h"
 #include "costing/rate_schedule.h"
 #include "costing/running_call.h"
+#include "costing/schedule_cache.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
@@ -73,7 +74,7 @@ std::vector<ControlDesign> MainWindowControls() {
 
 CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent)
     : QDialog(parent, kMainWindowDesign.flags), app_(app),
-      schedules_(std::make_unique<LoadingScheduleSource>()) {
+      schedules_(std::make_unique<CachedScheduleSource>()) {
     initTollwickResources();
     icon_ = QIcon(QStringLiteral(":/tollwick/tollwick.png"));
     const DialogBaseUnits units = SetUpDialog(*this, kMainWindowDesign);
