@@ -20,8 +20,8 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // $XDG_RUNTIME_DIR/Tollwick.lock, else Tollwick-<uid>.lock in the
-    // temporary directory.
+    // Tollwick.lock in the user's private runtime folder; empty when there
+    // is none (acquire then gives Unavailable).
     static std::string defaultPath();
 
     // Takes the lock without waiting. A lock already held by this object is

@@ -9,8 +9,13 @@ namespace tollwick {
 std::string ConfigHome();
 // $XDG_DATA_HOME, else $HOME/.local/share.
 std::string DataHome();
-// $XDG_RUNTIME_DIR when set, else the temporary directory ($TMPDIR or /tmp).
-std::string RuntimeDir();
+// A folder for locks and run-time state that only this user can reach:
+// $XDG_RUNTIME_DIR when it is such a folder, else DataHome()/Tollwick/run,
+// created mode 0700. Empty when neither can be used.
+std::string PrivateRuntimeDir();
+// Whether the path is a folder (not a link to one) that this user owns and
+// that no one else may enter.
+bool IsPrivateDirectory(const std::string& path);
 // DataHome()/Tollwick: the call log and the printer settings live here.
 std::string AppDataDir();
 

@@ -63,14 +63,16 @@ TEST(InstanceLockTest, APlantedLinkOrMissingFolderIsNotUsed) {
 }
 
 TEST(InstanceLockTest, DefaultPathIsPerUser) {
+    TempDir runtimeDir, home;
     {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
-        EXPECT_EQ(InstanceLock::defaultPath(), "/run/user/1234/Tollwick.lock");
+        ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeDir.path().c_str());
+        EXPECT_EQ(InstanceLock::defaultPath(), runtimeDir.path() + "/Tollwick.lock");
     }
     ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnv tmp("TMPDIR", "/var/tmp");
+    ScopedEnv homeVar("HOME", home.path().c_str());
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
     EXPECT_EQ(InstanceLock::defaultPath(),
-              "/var/tmp/Tollwick-" + std::to_string(getuid()) + ".lock");
+              home.path() + "/.local/share/Tollwick/run/Tollwick.lock");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// One heartbeat's poll over each backend with two calls up.
+// One heartbeat's poll over each backend, with two calls up and idle.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -22,6 +23,13 @@ void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Dates a folder and its files a minute back, as a long-running system's are.
+void Settle(const std::string& dir) {
+    const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const auto& entry : fs::directory_iterator(dir)) fs::last_write_time(entry.path(), past);
+    fs::last_write_time(dir, past);
+}
+
 std::string Stat(int pid) {
     std::string line = std::to_string(pid) + " (pppd) S";
     for (int field = 4; field < 22; ++field) line += " 0";
@@ -38,8 +46,7 @@ void MeasurePolls(RemoteAccess& access, benchmark::State& state) {
     if (monitor.GetActiveCount() != 2) state.SkipWithError("calls not active");
 }
 
-void BM_PollPppd(benchmark::State& state) {
-    test::TempDir root;
+PppdSettings IdleRun(const test::TempDir& root) {
     PppdSettings settings;
     settings.runDir = root.file("run");
     settings.procDir = root.file("proc");
@@ -48,6 +55,12 @@ void BM_PollPppd(benchmark::State& state) {
     // A /run with the usual crowd of other files.
     for (int i = 0; i < 60; ++i)
         Write(settings.runDir + "/other" + std::to_string(i) + ".pid", "1\n");
+    return settings;
+}
+
+void BM_PollPppd(benchmark::State& state) {
+    test::TempDir root;
+    PppdSettings settings = IdleRun(root);
     for (int unit = 0; unit < 2; ++unit) {
         const int pid = 1000 + unit;
         const std::string peer = "isp" + std::to_string(unit);
@@ -59,10 +72,22 @@ void BM_PollPppd(benchmark::State& state) {
         Write(settings.pppDir + "/peers/" + peer,
               "/dev/ttyS0\nconnect \"chat '' ATDT0123 CONNECT\"\n");
     }
+    Settle(settings.runDir);
     PppdRemoteAccess access(settings);
     MeasurePolls(access, state);
 }
 BENCHMARK(BM_PollPppd);
+
+// No pppd running: the poll of an idle heartbeat.
+void BM_PollPppdIdle(benchmark::State& state) {
+    test::TempDir root;
+    PppdSettings settings = IdleRun(root);
+    Settle(settings.runDir);
+    PppdRemoteAccess access(settings);
+    CConnectionMonitor monitor(&access);
+    for (auto _ : state) monitor.Poll();
+}
+BENCHMARK(BM_PollPppdIdle);
 
 void BM_PollSimulator(benchmark::State& state) {
     test::TempDir dir;
@@ -72,10 +97,23 @@ void BM_PollSimulator(benchmark::State& state) {
         c.entryName = "ISP " + std::to_string(h);
         WriteFileAtomically(dir.file(sim::ConnectionFileName(h)), sim::FormatSimConnection(c));
     }
+    Settle(dir.path());
     SimRemoteAccess access(dir.path());
     MeasurePolls(access, state);
 }
 BENCHMARK(BM_PollSimulator);
+
+// An empty state directory but for the simulator's own files.
+void BM_PollSimulatorIdle(benchmark::State& state) {
+    test::TempDir dir;
+    Write(dir.file("next-handle"), "3\n");
+    Write(dir.file("lock"), "");
+    Settle(dir.path());
+    SimRemoteAccess access(dir.path());
+    CConnectionMonitor monitor(&access);
+    for (auto _ : state) monitor.Poll();
+}
+BENCHMARK(BM_PollSimulatorIdle);
 
 } // namespace
 } // namespace tollwick

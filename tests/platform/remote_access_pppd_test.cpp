@@ -8,11 +8,13 @@
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/posix/pppd_remote_access.h"
+#include "pppd_fixture.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -22,137 +24,167 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace remote_state;
-
-void WriteText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// "PID (COMM) S ..." with the start time as field 22.
-std::string StatLine(int pid, const std::string& comm, unsigned long long startTime) {
-    std::string line = std::to_string(pid) + " (" + comm + ") S";
-    for (int field = 4; field < 22; ++field) line += " 0";
-    return line + " " + std::to_string(startTime) + " 0 0\n";
-}
-
-// A fixture tree standing in for /run, /proc, /sys/class/net and /etc/ppp.
-class PppdFixtureTest : public ::testing::Test {
-protected:
-    PppdFixtureTest() {
-        settings.runDir = root.file("run");
-        settings.procDir = root.file("proc");
-        settings.netDir = root.file("net");
-        settings.pppDir = root.file("etc/ppp");
-        settings.fileRoot = root.path();
-        settings.sendSignal = [this](pid_t pid, int sig) {
-            signals.emplace_back(pid, sig);
-            return 0;
-        };
-        fs::create_directories(settings.runDir);
-    }
-
-    void Process(int pid, const std::string& comm, const std::vector<std::string>& args,
-                 unsigned long long startTime = 1000) {
-        WriteText(settings.procDir + "/" + std::to_string(pid) + "/stat",
-                  StatLine(pid, comm, startTime));
-        std::string cmdline;
-        for (const std::string& a : args) cmdline += a + '\0';
-        WriteText(settings.procDir + "/" + std::to_string(pid) + "/cmdline", cmdline);
-    }
-    void Interface(const std::string& name, const std::string& flags) {
-        WriteText(settings.netDir + "/" + name + "/flags", flags + "\n");
-    }
-    std::vector<RemoteConnectionInfo> Enumerate(PppdRemoteAccess& access) {
-        std::vector<RemoteConnectionInfo> buffer(8);
-        std::size_t count = 0;
-        EXPECT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
-        buffer.resize(count);
-        return buffer;
-    }
-    int32_t State(PppdRemoteAccess& access, RemoteHandle handle) {
-        RemoteConnectionStatus status;
-        const uint32_t result = access.GetConnectStatus(handle, status);
-        return result == remote_error::kSuccess ? status.state : -static_cast<int32_t>(result);
-    }
-
-    test::TempDir root;
-    PppdSettings settings;
-    std::vector<std::pair<pid_t, int>> signals;
-};
+using test::PppdFixtureTest;
+using test::WriteText;
 
 TEST_F(PppdFixtureTest, ConnectionsComeFromPidFilesOfRunningPppds) {
     Process(4242, "pppd", {"/usr/sbin/pppd", "call", "myisp"});
     WriteText(settings.pppDir + "/peers/myisp", "# my provider\n/dev/ttyS0\n115200\n");
-    WriteText(settings.runDir + "/ppp0.pid", "4242\n");
+    PidFile("ppp0.pid", "4242\n");
     Process(4343, "pppd", {"pppd", "plugin", "rp-pppoe.so", "nic-eth0", "linkname", "dsl"});
-    WriteText(settings.runDir + "/ppp-dsl.pid", "4343\nppp1\n");
-    // Stale pid files: a pid that is no pppd, a pid with no process, junk.
+    PidFile("ppp-dsl.pid", "4343\nppp1\n");
+    // ifname: the pid file is named after the interface.
+    Process(4444, "pppd", {"pppd", "call", "dsl0"});
+    Interface("dsl0", "0x1090");
+    PidFile("dsl0.pid", "4444\n");
+    // PPPoE with the Ethernet card as a bare word of the peer file.
+    Process(4545, "pppd", {"pppd", "call", "dsl-provider"});
+    PidFile("ppp2.pid", "4545\n");
+    // Stale pid files: a pid that is no pppd, a pid with no process, junk,
+    // a pid file of another daemon.
     Process(5555, "bash", {"bash"});
-    WriteText(settings.runDir + "/ppp2.pid", "5555\n");
-    WriteText(settings.runDir + "/ppp3.pid", "6666\n");
-    WriteText(settings.runDir + "/ppp4.pid", "not a pid\n");
-    WriteText(settings.runDir + "/pppoe.conf.pid", "4242\n");
+    PidFile("ppp3.pid", "5555\n");
+    PidFile("ppp4.pid", "6666\n");
+    PidFile("ppp5.pid", "not a pid\n");
+    PidFile("pppoe.conf.pid", "4242\n");
+    PidFile("sshd.pid", "4242\n");
 
     PppdRemoteAccess access(settings);
     std::vector<RemoteConnectionInfo> none;
     std::size_t count = 0;
     EXPECT_EQ(access.EnumConnections(std::span<RemoteConnectionInfo>(none), count),
               remote_error::kBufferTooSmall);
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(count, 4u);
 
     std::vector<RemoteConnectionInfo> found = Enumerate(access);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].handle, 4242u);
-    EXPECT_EQ(found[0].entryName, "myisp");
-    EXPECT_EQ(found[0].deviceType, "modem");
-    EXPECT_EQ(found[0].deviceName, "/dev/ttyS0");
-    EXPECT_EQ(found[1].handle, 4343u);
-    EXPECT_EQ(found[1].entryName, "dsl");
-    EXPECT_EQ(found[1].deviceType, "PPPoE");
-    EXPECT_EQ(found[1].deviceName, "eth0");
+    ASSERT_EQ(found.size(), 4u);
+    struct Expected {
+        const char* entry;
+        const char* type;
+        const char* device;
+    } expected[] = {{"myisp", "modem", "/dev/ttyS0"},
+                    {"dsl", "PPPoE", "eth0"},
+                    {"dsl0", "PPPoE", "eth1"},
+                    {"dsl-provider", "PPPoE", "eth0"}};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(expected[i].entry);
+        EXPECT_EQ(found[i].entryName, expected[i].entry);
+        EXPECT_EQ(found[i].deviceType, expected[i].type);
+        EXPECT_EQ(found[i].deviceName, expected[i].device);
+    }
+    EXPECT_EQ(State(access, found[0].handle), kConnectDevice);   // no ppp0 yet
+    EXPECT_EQ(State(access, found[2].handle), kDeviceConnected); // dsl0 is there, down
 }
 
 TEST_F(PppdFixtureTest, StateFollowsTheInterfaceAndTheProcess) {
     Process(100, "pppd", {"pppd", "call", "isp", "/dev/ttyUSB0"});
-    WriteText(settings.runDir + "/ppp-isp.pid", "100\n");
+    PidFile("ppp-isp.pid", "100\n");
     PppdRemoteAccess access(settings);
-    ASSERT_EQ(Enumerate(access).size(), 1u);
+    std::vector<RemoteConnectionInfo> found = Enumerate(access);
+    ASSERT_EQ(found.size(), 1u);
+    const RemoteHandle handle = found[0].handle;
 
-    EXPECT_LT(State(access, 100), kDeviceConnected); // dialling: no interface yet
+    EXPECT_LT(State(access, handle), kDeviceConnected); // dialling: no interface yet
     // pppd names the interface in its link pid file once it has one.
-    WriteText(settings.runDir + "/ppp-isp.pid", "100\nppp0\n");
+    PidFile("ppp-isp.pid", "100\nppp0\n");
     Interface("ppp0", "0x1090");
     Enumerate(access);
-    EXPECT_EQ(State(access, 100), kDeviceConnected);
+    EXPECT_EQ(State(access, handle), kDeviceConnected);
     Interface("ppp0", "0x10d1");
-    EXPECT_EQ(State(access, 100), kConnected);
+    Enumerate(access);
+    EXPECT_EQ(State(access, handle), kConnected);
+    // Down again: that link is Disconnected once, then released; the pppd's
+    // next link dials.
     Interface("ppp0", "0x1090");
-    EXPECT_EQ(State(access, 100), kDisconnected);
-    fs::remove_all(settings.netDir + "/ppp0");
-    EXPECT_EQ(State(access, 100), kDisconnected);
+    found = Enumerate(access);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].handle, handle);
+    EXPECT_EQ(State(access, handle), kDisconnected);
+    EXPECT_EQ(State(access, handle), -static_cast<int32_t>(remote_error::kInvalidHandle));
+    const RemoteHandle next = found[1].handle;
+    EXPECT_NE(next, handle);
+    EXPECT_EQ(State(access, next), kConnectDevice);
+    // The old interface is not the next link's.
+    Enumerate(access);
+    EXPECT_EQ(State(access, next), kConnectDevice);
 
     // The process ends: released, and gone from the enumeration.
-    fs::remove_all(settings.procDir + "/100");
-    EXPECT_EQ(State(access, 100), -static_cast<int32_t>(remote_error::kInvalidHandle));
+    EndProcess(100);
     EXPECT_TRUE(Enumerate(access).empty());
+    EXPECT_EQ(State(access, next), -static_cast<int32_t>(remote_error::kInvalidHandle));
     EXPECT_EQ(State(access, 999), -static_cast<int32_t>(remote_error::kInvalidHandle));
 }
 
 TEST_F(PppdFixtureTest, HangUpSignalsOnlyTheTrackedProcess) {
     Process(200, "pppd", {"pppd", "call", "isp"}, 5000);
-    WriteText(settings.runDir + "/ppp0.pid", "200\n");
+    PidFile("ppp0.pid", "200\n");
     PppdRemoteAccess access(settings);
-    Enumerate(access);
-    EXPECT_EQ(access.HangUp(200), remote_error::kSuccess);
+    std::vector<RemoteConnectionInfo> found = Enumerate(access);
+    ASSERT_EQ(found.size(), 1u);
+    const RemoteHandle handle = found[0].handle;
+    EXPECT_EQ(access.HangUp(handle), remote_error::kSuccess);
     EXPECT_EQ(signals, (std::vector<std::pair<pid_t, int>>{{200, SIGTERM}}));
 
     // The pid now belongs to another process (a later start, or no pppd).
     Process(200, "pppd", {"pppd", "call", "isp"}, 9000);
-    EXPECT_EQ(access.HangUp(200), remote_error::kInvalidHandle);
+    EXPECT_EQ(access.HangUp(handle), remote_error::kInvalidHandle);
     Process(200, "sshd", {"sshd"}, 5000);
-    EXPECT_EQ(access.HangUp(200), remote_error::kInvalidHandle);
+    EXPECT_EQ(access.HangUp(handle), remote_error::kInvalidHandle);
     EXPECT_EQ(access.HangUp(12345), remote_error::kInvalidHandle);
     EXPECT_EQ(signals.size(), 1u);
+}
+
+// With no pppd running, an unchanged run directory is not read again; a pid
+// file added to it, or one rewritten in place, is still seen at once.
+TEST_F(PppdFixtureTest, AnIdleRunDirectoryIsReadAgainOnlyWhenItChanges) {
+    const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    auto settle = [&](const std::string& path) { fs::last_write_time(path, past); };
+    PidFile("ppp0.pid", "999\n"); // left by a pppd that died
+    settle(settings.runDir + "/ppp0.pid");
+    settle(settings.runDir);
+    PppdRemoteAccess access(settings);
+    EXPECT_TRUE(Enumerate(access).empty());
+
+    // Changed behind a stamp that is left as it was: not read.
+    Process(998, "pppd", {"pppd", "call", "hidden"});
+    PidFile("ppp0.pid", "998\n");
+    settle(settings.runDir + "/ppp0.pid");
+    EXPECT_TRUE(Enumerate(access).empty());
+
+    // Rewritten in place by a new pppd.
+    Process(700, "pppd", {"pppd", "call", "provider"});
+    PidFile("ppp0.pid", "700\n");
+    std::vector<RemoteConnectionInfo> found = Enumerate(access);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entryName, "provider");
+    // A new pid file beside it.
+    Process(701, "pppd", {"pppd", "call", "gprs"});
+    PidFile("ppp1.pid", "701\n");
+    EXPECT_EQ(Enumerate(access).size(), 2u);
+}
+
+// Pid files that are links to devices, FIFOs, folders or huge files are not
+// read; the good ones beside them still are.
+TEST_F(PppdFixtureTest, HostilePidFilesAreHarmless) {
+    Process(300, "pppd", {"pppd", "call", "isp"});
+    PidFile("ppp0.pid", "300\n");
+    ASSERT_EQ(symlink("/dev/zero", (settings.runDir + "/ppp1.pid").c_str()), 0);
+    ASSERT_EQ(symlink((settings.runDir + "/ppp0.pid").c_str(),
+                      (settings.runDir + "/ppp-linked.pid").c_str()),
+              0);
+    ASSERT_EQ(mkfifo((settings.runDir + "/ppp2.pid").c_str(), 0600), 0);
+    fs::create_directories(settings.runDir + "/ppp3.pid");
+    PidFile("ppp4.pid", "300\n");
+    fs::resize_file(settings.runDir + "/ppp4.pid", 200ull << 20); // sparse: costs no disk
+    // A process whose stat is a link to a device is no pppd.
+    fs::create_directories(settings.procDir + "/301");
+    ASSERT_EQ(symlink("/dev/zero", (settings.procDir + "/301/stat").c_str()), 0);
+    PidFile("ppp5.pid", "301\n");
+
+    PppdRemoteAccess access(settings);
+    std::vector<RemoteConnectionInfo> found = Enumerate(access);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entryName, "isp");
 }
 
 TEST_F(PppdFixtureTest, PhoneNumberFromThePeerOrItsChatScript) {
@@ -166,6 +198,7 @@ TEST_F(PppdFixtureTest, PhoneNumberFromThePeerOrItsChatScript) {
               "connect 'chat -T 0161496 -f /etc/chatscripts/t'\n");
     WriteText(root.file("etc/chatscripts/t"), "OK ATDT\\T\n");
     WriteText(settings.pppDir + "/peers/none", "/dev/ttyS0\n");
+    ASSERT_EQ(symlink("/dev/zero", (settings.pppDir + "/peers/zero").c_str()), 0);
 
     PppdRemoteAccess access(settings);
     struct Case {
@@ -176,37 +209,52 @@ TEST_F(PppdFixtureTest, PhoneNumberFromThePeerOrItsChatScript) {
         {"inline", remote_error::kSuccess, "0845123"},
         {"script", remote_error::kSuccess, "01632960123"},
         {"given", remote_error::kSuccess, "0161496"},
+        {"provider", remote_error::kSuccess, "9,01632960123"}, // ATDT9,\T with -T
+        {"gprs", remote_error::kSuccess, "*99#"},              // -T is the APN there
         {"none", remote_error::kSuccess, ""},
         {"missing", remote_error::kCannotFindEntry, ""},
+        {"zero", remote_error::kCannotFindEntry, ""},
         {"../peers/inline", remote_error::kCannotFindEntry, ""},
         {"..", remote_error::kCannotFindEntry, ""},
         {"", remote_error::kCannotFindEntry, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
         PhonebookEntry entry;
         entry.areaCode = "x";
         entry.options = 1;
-        EXPECT_EQ(access.GetEntryProperties(c.entry, entry), c.result) << c.entry;
+        EXPECT_EQ(access.GetEntryProperties(c.entry, entry), c.result);
         if (c.result != remote_error::kSuccess) continue;
-        EXPECT_EQ(entry.localPhoneNumber, c.number) << c.entry;
-        EXPECT_EQ(entry.areaCode, "") << c.entry;
-        EXPECT_EQ(entry.options, 0u) << c.entry;
+        EXPECT_EQ(entry.localPhoneNumber, c.number);
+        EXPECT_EQ(entry.areaCode, "");
+        EXPECT_EQ(entry.options, 0u);
     }
 }
 
 TEST(DialledNumberTest, DialStrings) {
     struct Case {
         const char* text;
+        const char* telephone;
         const char* number;
     } cases[] = {
-        {"OK ATDT0845123\n", "0845123"},
-        {"OK 'ATD*99#'\n", "*99#"},
-        {"OK ATDP 123\n", ""},
-        {"# OK ATDT999\nOK ATZ\n", ""},
-        {"ATH0\nOK ATDT01,9W123 CONNECT\n", "01,9W123"},
-        {"no dial here", ""},
+        {"OK ATDT0845123\n", "", "0845123"},
+        {"OK 'ATD*99#'\n", "", "*99#"},
+        {"OK ATDT9,\\T\n", "01632960123", "9,01632960123"},
+        {"OK ATDT\\T\n", "01632 960123", "01632960123"},
+        {"OK \"ATDT 01632 960123\"\n", "", "01632960123"},
+        {"OK ATDP 123\n", "", "123"},
+        {"OK ATX3DT01632960123\n", "", "01632960123"},
+        {"OK AT&F1S7=60 L0 DT0123;\n", "", "0123"},
+        {"OK AT+CGDCONT=1,\"IP\",\"\\T\"\nOK ATD*99#\n", "apn", "*99#"},
+        {"# OK ATDT999\nOK ATZ\n", "", ""},
+        {"ATH0\nOK ATDT01,9W123 CONNECT\n", "", "01,9W123"},
+        {"WAIT FOR DATA\n", "", ""},
+        {"no dial here", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(DialledNumberIn(c.text), c.number) << c.text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DialledNumberIn(c.text, c.telephone), c.number);
+    }
 }
 
 // Runs commands inside a private network namespace whose sysfs is mounted at
@@ -335,35 +383,36 @@ TEST(PppdProcessTest, RealPppdAndInterfaceInAPrivateNetwork) {
 
     FakePppd pppd(dir.file("bin"), settings.runDir, "isp");
     ASSERT_GT(pppd.pid(), 0);
-    const RemoteHandle handle = static_cast<RemoteHandle>(pppd.pid());
     std::vector<RemoteConnectionInfo> buffer(4);
     std::size_t count = 0;
     ASSERT_TRUE(WaitFor([&] { return access.EnumConnections(buffer, count) == 0 && count == 1; }));
-    EXPECT_EQ(buffer[0].handle, handle);
+    const RemoteHandle handle = buffer[0].handle;
     EXPECT_EQ(buffer[0].entryName, "isp");
     EXPECT_EQ(buffer[0].deviceName, "/dev/ttyS9");
     PhonebookEntry entry;
     ASSERT_EQ(access.GetEntryProperties("isp", entry), remote_error::kSuccess);
     EXPECT_EQ(entry.localPhoneNumber, "01632960999");
 
-    auto state = [&] {
+    auto state = [&](RemoteHandle h) {
+        access.EnumConnections(buffer, count);
         RemoteConnectionStatus status;
-        const uint32_t result = access.GetConnectStatus(handle, status);
+        const uint32_t result = access.GetConnectStatus(h, status);
         return result == 0 ? status.state : -static_cast<int32_t>(result);
     };
-    EXPECT_LT(state(), kDeviceConnected);
+    EXPECT_LT(state(handle), kDeviceConnected);
     ASSERT_TRUE(network.Ip({"link", "add", "ppp0", "type", "veth", "peer", "name", "ppp0peer"}));
-    EXPECT_EQ(state(), kDeviceConnected);
+    EXPECT_EQ(state(handle), kDeviceConnected);
     ASSERT_TRUE(network.Ip({"link", "set", "ppp0", "up"}));
-    EXPECT_EQ(state(), kConnected);
+    EXPECT_EQ(state(handle), kConnected);
     ASSERT_TRUE(network.Ip({"link", "set", "ppp0", "down"}));
-    EXPECT_EQ(state(), kDisconnected);
+    EXPECT_EQ(state(handle), kDisconnected);
+    ASSERT_EQ(count, 2u);
+    const RemoteHandle next = buffer[1].handle;
 
-    EXPECT_EQ(access.HangUp(handle), remote_error::kSuccess);
+    EXPECT_EQ(access.HangUp(next), remote_error::kSuccess);
     ASSERT_TRUE(WaitFor([&] { return pppd.Ended(); }));
-    EXPECT_EQ(state(), -static_cast<int32_t>(remote_error::kInvalidHandle));
+    EXPECT_EQ(state(next), -static_cast<int32_t>(remote_error::kInvalidHandle));
     EXPECT_FALSE(fs::exists(settings.runDir + "/ppp0.pid"));
-    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
     EXPECT_EQ(count, 0u);
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/posix/sim_remote_access.h"
@@ -179,9 +183,60 @@ TEST(SimStateDirTest, FromTheEnvironment) {
         test::ScopedEnv simDir("TOLLWICK_SIM_DIR", "/tmp/given");
         EXPECT_EQ(sim::SimStateDir(), "/tmp/given");
     }
+    test::TempDir runtimeDir;
     test::ScopedEnv simDir("TOLLWICK_SIM_DIR", nullptr);
-    test::ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1000");
-    EXPECT_EQ(sim::SimStateDir(), "/run/user/1000/tollwick-sim");
+    test::ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeDir.path().c_str());
+    EXPECT_EQ(sim::SimStateDir(), runtimeDir.path() + "/tollwick-sim");
+}
+
+// Times at the ends of the range saturate instead of overflowing.
+TEST(SimStateTest, ExtremeTimesSaturate) {
+    constexpr int64_t kMin = INT64_MIN, kMax = INT64_MAX;
+    SimConnection ancient = Call(1, "ISP", kMin, 3'000);
+    SimConnection future = Call(2, "ISP", kMax, 3'000);
+    SimConnection slow = Call(3, "ISP", 0, kMax);
+    SimConnection endless = Call(4, "ISP", 0, 0);
+    endless.endedAtMs = kMax - 10;
+    struct Case {
+        const SimConnection* call;
+        int64_t at;
+        std::optional<int32_t> state;
+    } cases[] = {
+        {&ancient, 0, kConnected},         {&ancient, kMax, kConnected},
+        {&future, kMin, kOpenPort},        {&future, 0, kOpenPort},
+        {&slow, kMax - 1, kConnectDevice}, {&endless, kMax - 5, kDisconnected},
+        {&endless, 0, kConnected},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim::SimStateAt(*c.call, c.at), c.state)
+            << "handle " << c.call->handle << " at " << c.at;
+}
+
+// The state directory can be written to by the user: its files are read only
+// when they are short regular files, never through a link.
+TEST_F(SimBackendTest, HostileStateFilesAreHarmless) {
+    Write(Call(1, "Real", 0, 0));
+    ASSERT_EQ(symlink("/dev/zero", dir.file("conn-2").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("conn-3").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("hangup-1").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir.file("conn-4"));
+        big << sim::FormatSimConnection(Call(4, "Big", 0, 0));
+    }
+    std::filesystem::resize_file(dir.file("conn-4"), 200ull << 20);
+    std::filesystem::create_directory(dir.file("conn-5"));
+    SimConnection linked = Call(6, "Linked", 0, 0);
+    WriteFileAtomically(dir.file("elsewhere"), sim::FormatSimConnection(linked));
+    ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), dir.file("conn-6").c_str()), 0);
+
+    std::vector<RemoteConnectionInfo> buffer(8);
+    std::size_t count = 0;
+    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(buffer[0].entryName, "Real");
+    RemoteConnectionStatus status;
+    ASSERT_EQ(access.GetConnectStatus(1, status), remote_error::kSuccess);
+    EXPECT_EQ(status.state, kConnected); // the FIFO is no hang-up request
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "platform/posix/sim_remote_access.h"
 #include "platform/posix/sim_state.h"
 #include "support/temp_dir.h"
@@ -109,6 +110,19 @@ TEST_F(SimCommandsTest, BadInputGetsAMessageAndStatusTwo) {
         EXPECT_EQ(r.out, "") << shown;
     }
     EXPECT_EQ(Run({"list"}).out, "1\tBusy\tconnected\t\n2\tUp\tconnected\t\n");
+}
+
+// A call file planted in the folder may hold any bytes: the listing shows
+// control characters as escapes.
+TEST_F(SimCommandsTest, ListEscapesControlCharactersInNames) {
+    ASSERT_EQ(Run({"list"}).status, 0); // makes the folder
+    SimConnection planted;
+    planted.handle = 7;
+    planted.entryName = "Evil\x1b]0;owned\x07\\x";
+    planted.localNumber = "1\r2";
+    ASSERT_TRUE(WriteFileAtomically(dir.path() + "/state/" + ConnectionFileName(7),
+                                    FormatSimConnection(planted)));
+    EXPECT_EQ(Run({"list"}).out, "7\tEvil\\x1b]0;owned\\x07\\\\x\tconnected\t1\\x0d2\n");
 }
 
 TEST_F(SimCommandsTest, UnusableStateDirectoryIsReported) {

@@ -4,16 +4,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <ostream>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "monitor/connection_monitor.h"
 #include "platform/atomic_file.h"
+#include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "platform/posix/sim_state.h"
+#include "platform/short_file.h"
 
 namespace tollwick::sim {
 namespace {
@@ -38,31 +38,29 @@ constexpr const char* kUsage =
 constexpr const char* kNextHandleFile = "next-handle";
 constexpr const char* kLockFile = "lock";
 
-// Serialises the commands of concurrent tollwick-sim runs.
-class DirLock {
-public:
-    explicit DirLock(const std::string& dir) {
-        fd_ = ::open((dir + "/" + kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~DirLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    DirLock(const DirLock&) = delete;
-    DirLock& operator=(const DirLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
 bool HasControlCharacter(const std::string& text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f) return true;
     return false;
+}
+
+// The text with control characters (a planted file may hold any) and
+// backslashes written as escapes, so that a listing cannot drive a terminal.
+std::string Escaped(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 const char* StateName(int32_t state) {
@@ -95,14 +93,20 @@ public:
     Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err), dir_(SimStateDir()) {}
 
     int Run(const std::string& command, const Args& rest) {
+        if (dir_.empty()) {
+            err_ << "tollwick-sim: there is no private runtime folder (XDG_RUNTIME_DIR) and "
+                    "none can be made under the data folder; set TOLLWICK_SIM_DIR\n";
+            return 1;
+        }
         if (!EnsureDirectory(dir_, 0700)) {
             err_ << "tollwick-sim: cannot use the state directory " << dir_ << ": "
                  << std::strerror(errno) << "\n";
             return 1;
         }
-        DirLock lock(dir_);
-        if (!lock.held()) {
-            err_ << "tollwick-sim: cannot lock the state directory " << dir_ << "\n";
+        // Serialises the commands of concurrent tollwick-sim runs.
+        LockedFile lock;
+        if (!lock.open(PathOf(kLockFile), true, 0600)) {
+            err_ << "tollwick-sim: cannot lock the state directory: " << lock.error() << "\n";
             return 1;
         }
         now_ = SimNowMs();
@@ -245,7 +249,7 @@ private:
     std::optional<RemoteHandle> NextHandle() {
         std::string text;
         RemoteHandle next = 1;
-        if (ReadWholeFile(PathOf(kNextHandleFile), text)) {
+        if (ReadShortFile(PathOf(kNextHandleFile), 64, text)) {
             RemoteHandle stored = 0;
             auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), stored);
             if (ec == std::errc() && stored > 0) next = stored;
@@ -287,8 +291,8 @@ private:
         for (const SimConnection& c : LoadSimConnections(dir_)) {
             const std::optional<int32_t> state = SimStateAt(c, now_);
             if (!state) continue;
-            out_ << c.handle << '\t' << c.entryName << '\t' << StateName(*state)
-                 << (c.failed ? " (failed)" : "") << '\t' << NumberOf(c) << '\n';
+            out_ << c.handle << '\t' << Escaped(c.entryName) << '\t' << StateName(*state)
+                 << (c.failed ? " (failed)" : "") << '\t' << Escaped(NumberOf(c)) << '\n';
         }
         return 0;
     }

@@ -7,22 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
+
 namespace tollwick {
 
 InstanceLock::~InstanceLock() { release(); }
 
 std::string InstanceLock::defaultPath() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return std::string(runtime) + "/Tollwick.lock";
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-    return dir + "/Tollwick-" + std::to_string(getuid()) + ".lock";
+    const std::string dir = PrivateRuntimeDir();
+    return dir.empty() ? std::string() : dir + "/Tollwick.lock";
 }
 
 InstanceLock::Result InstanceLock::acquire(const std::string& path) {
     release();
-    // The fallback lives in a shared directory: never follow a planted link
-    // and never use a file that another user owns.
+    // Never follow a planted link and never use a file that another user owns.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Result::Unavailable;
     struct stat st {};

@@ -29,10 +29,23 @@ std::string ConfigHome() { return envOr("XDG_CONFIG_HOME", homeDir() + "/.config
 
 std::string DataHome() { return envOr("XDG_DATA_HOME", homeDir() + "/.local/share"); }
 
-std::string RuntimeDir() {
+bool IsPrivateDirectory(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0777) == 0700;
+}
+
+std::string PrivateRuntimeDir() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') return runtime;
-    return envOr("TMPDIR", "/tmp");
+    if (runtime && runtime[0] == '/' && IsPrivateDirectory(runtime)) return runtime;
+    const std::string own = AppDataDir() + "/run";
+    if (!EnsureDirectory(own, 0700)) return {};
+    struct stat st {};
+    // A folder of our own left with a wider mode is narrowed; anything else is not used.
+    if (lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 0777) != 0700)
+        chmod(own.c_str(), 0700);
+    return IsPrivateDirectory(own) ? own : std::string();
 }
 
 std::string AppDataDir() { return DataHome() + "/Tollwick"; }

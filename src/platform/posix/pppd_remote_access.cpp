@@ -2,28 +2,35 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <map>
 #include <sstream>
-
-#include "platform/atomic_file.h"
+#include <sys/stat.h>
 
 namespace tollwick {
 namespace {
 
 constexpr unsigned kInterfaceUp = 0x1; // IFF_UP
+// Limits of the files read: pid files are one or two short lines; option
+// files and chat scripts are small; a process's command line is bounded by
+// the kernel's own argument limit, and what matters comes first.
+constexpr std::size_t kPidFileLimit = 256;
+constexpr std::size_t kSysFileLimit = 64;
+constexpr std::size_t kStatLimit = 4096;
+constexpr std::size_t kCmdlineLimit = 128 * 1024;
+constexpr std::size_t kOptionsLimit = 256 * 1024;
+// A demand link with no idle option: pppd keeps it until it drops, which
+// shows as silence on the interface.
+constexpr int64_t kDemandSilenceMs = 300'000;
 
-bool ReadFile(const std::string& path, std::string& content) {
-    return ReadWholeFile(path, content);
-}
-
-std::optional<unsigned long> ParseUnsigned(const std::string& text, int base = 10) {
-    if (text.empty()) return std::nullopt;
+std::optional<unsigned long long> ParseUnsigned(const std::string& text, int base = 10) {
+    if (text.empty() || !std::isxdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
     std::size_t used = 0;
     try {
-        unsigned long value = std::stoul(text, &used, base);
+        unsigned long long value = std::stoull(text, &used, base);
         if (used != text.size()) return std::nullopt;
         return value;
     } catch (...) {
@@ -89,7 +96,7 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-// A peer or link name that names a file in peers/ and nothing else.
+// A peer, link or interface name that names one file and nothing else.
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.size() <= kMaxEntryName;
@@ -97,6 +104,81 @@ bool IsPlainName(const std::string& name) {
 
 bool IsTtyWord(const std::string& word) {
     return word.rfind("/dev/", 0) == 0 || word.rfind("tty", 0) == 0 || word.rfind("rfcomm", 0) == 0;
+}
+
+// Options that take the next word as their value.
+bool TakesValue(const std::string& option) {
+    static const char* const kOptions[] = {"active-filter",
+                                           "asyncmap",
+                                           "call",
+                                           "chap-interval",
+                                           "chap-max-challenge",
+                                           "chap-restart",
+                                           "connect",
+                                           "connect-delay",
+                                           "disconnect",
+                                           "escape",
+                                           "file",
+                                           "holdoff",
+                                           "idle",
+                                           "ifname",
+                                           "init",
+                                           "ipcp-max-configure",
+                                           "ipcp-max-failure",
+                                           "ipcp-max-terminate",
+                                           "ipcp-restart",
+                                           "ipparam",
+                                           "lcp-echo-failure",
+                                           "lcp-echo-interval",
+                                           "lcp-max-configure",
+                                           "lcp-max-failure",
+                                           "lcp-max-terminate",
+                                           "lcp-restart",
+                                           "linkname",
+                                           "logfd",
+                                           "logfile",
+                                           "maxconnect",
+                                           "maxfail",
+                                           "mru",
+                                           "ms-dns",
+                                           "ms-wins",
+                                           "mtu",
+                                           "name",
+                                           "netmask",
+                                           "pap-max-authreq",
+                                           "pap-restart",
+                                           "pap-timeout",
+                                           "pass-filter",
+                                           "password",
+                                           "plugin",
+                                           "pppoe-ac",
+                                           "pppoe-host-uniq",
+                                           "pppoe-mac",
+                                           "pppoe-service",
+                                           "pppoe-sess",
+                                           "remotename",
+                                           "remotenumber",
+                                           "rp_pppoe_ac",
+                                           "rp_pppoe_service",
+                                           "rp_pppoe_sess",
+                                           "unit",
+                                           "user",
+                                           "welcome"};
+    return std::any_of(std::begin(kOptions), std::end(kOptions),
+                       [&](const char* o) { return option == o; });
+}
+
+// A word that reads as an Ethernet-like interface name ("eth0", "enp3s0").
+bool LooksLikeInterface(const std::string& word) {
+    static const char* const kPrefixes[] = {"eth", "en", "wl", "lan", "br", "bond", "vlan", "usb"};
+    const bool prefixed = std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                                      [&](const char* p) { return word.rfind(p, 0) == 0; });
+    return prefixed && IsPlainName(word) && word.size() <= 15 &&
+           std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::all_of(word.begin(), word.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||
+                      c == '_';
+           });
 }
 
 std::string PluginKind(const std::string& plugin) {
@@ -111,67 +193,173 @@ std::string PluginKind(const std::string& plugin) {
     return base.substr(0, kMaxDeviceType);
 }
 
+// What pppd's options say, the first word of each kind counting (the
+// command line is read before the peer file).
+struct Options {
+    std::string peer, link, plugin, tty, nic, ifname, unit;
+    std::vector<std::string> bare; // words that are no option
+    bool demand = false, noDemand = false;
+    std::optional<long long> idleSeconds;
+
+    void Read(const std::vector<std::string>& words, std::size_t from) {
+        for (std::size_t i = from; i < words.size(); ++i) {
+            const std::string& w = words[i];
+            const bool hasValue = i + 1 < words.size();
+            if (TakesValue(w)) {
+                if (!hasValue) break;
+                const std::string& value = words[++i];
+                auto keep = [&](std::string& field) {
+                    if (field.empty()) field = value;
+                };
+                if (w == "call") keep(peer);
+                if (w == "linkname") keep(link);
+                if (w == "plugin") keep(plugin);
+                if (w == "ifname") keep(ifname);
+                if (w == "unit" && ParseUnsigned(value)) keep(unit);
+                if (w == "idle" && !idleSeconds) {
+                    if (auto seconds = ParseUnsigned(value)) idleSeconds = *seconds;
+                }
+            } else if (w == "demand") {
+                demand = true;
+            } else if (w == "nodemand") {
+                noDemand = true;
+            } else if (w.rfind("nic-", 0) == 0) {
+                if (nic.empty()) nic = w.substr(4);
+            } else if (IsTtyWord(w)) {
+                if (tty.empty()) tty = w;
+            } else {
+                bare.push_back(w);
+            }
+        }
+    }
+};
+
 struct PidFileInfo {
     std::string interfaceName;
     std::string linkName;
 };
 
-// pid -> what the pid files in the run directory say about it.
-std::map<pid_t, PidFileInfo> ReadPidFiles(const std::string& runDir) {
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::string content;
+    if (!ReadShortFile(path, kPidFileLimit, content)) return false;
+    lines = Lines(content);
+    return !lines.empty();
+}
+
+std::optional<pid_t> PidOf(const std::string& line) {
+    auto pid = ParseUnsigned(Trim(line));
+    if (!pid || *pid == 0 || *pid > 0x7fffffff) return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
+// pid -> what the pid files in the run directory say about it: pppN.pid,
+// ppp-LINK.pid (the interface on its second line) and IFNAME.pid for an
+// interface named with ifname.
+// The stamp of each pid file read goes to stamps.
+std::map<pid_t, PidFileInfo> ReadPidFiles(const std::string& runDir, const std::string& netDir,
+                                          std::vector<std::pair<std::string, PathStamp>>& stamps) {
     std::map<pid_t, PidFileInfo> found;
+    stamps.clear();
     DIR* dir = opendir(runDir.c_str());
     if (!dir) return found;
     std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) names.push_back(e->d_name);
+    while (dirent* e = readdir(dir)) {
+        const std::size_t length = std::strlen(e->d_name);
+        if (length > 4 && std::strcmp(e->d_name + length - 4, ".pid") == 0)
+            names.push_back(e->d_name);
+    }
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        if (name.size() <= 7 || name.compare(0, 3, "ppp") != 0 ||
-            name.compare(name.size() - 4, 4, ".pid") != 0)
+        const std::string stem = name.substr(0, name.size() - 4);
+        const bool isPpp = stem.size() > 3 && stem.compare(0, 3, "ppp") == 0;
+        const bool isLink = isPpp && stem[3] == '-';
+        const bool isUnit = isPpp && ParseUnsigned(stem.substr(3)).has_value();
+        struct stat st {};
+        if (!isLink && !isUnit &&
+            (!IsPlainName(stem) || ::lstat((netDir + "/" + stem).c_str(), &st) != 0))
             continue;
-        const std::string middle = name.substr(3, name.size() - 7);
-        const bool isLink = middle[0] == '-';
-        if (!isLink && !ParseUnsigned(middle)) continue;
-        std::string content;
-        if (!ReadFile(runDir + "/" + name, content)) continue;
-        const std::vector<std::string> lines = Lines(content);
-        if (lines.empty()) continue;
-        auto pid = ParseUnsigned(Trim(lines[0]));
-        if (!pid || *pid == 0 || *pid > 0x7fffffff) continue;
-        PidFileInfo& info = found[static_cast<pid_t>(*pid)];
+        std::vector<std::string> lines;
+        stamps.emplace_back(name, StampPath(runDir + "/" + name));
+        if (!ReadLines(runDir + "/" + name, lines)) continue;
+        const std::optional<pid_t> pid = PidOf(lines[0]);
+        if (!pid) continue;
+        PidFileInfo& info = found[*pid];
         if (isLink) {
-            info.linkName = middle.substr(1);
+            info.linkName = stem.substr(4);
             if (lines.size() > 1 && !Trim(lines[1]).empty() && info.interfaceName.empty())
                 info.interfaceName = Trim(lines[1]);
         } else {
-            info.interfaceName = "ppp" + middle;
+            info.interfaceName = stem;
         }
     }
     return found;
 }
 
+std::size_t FindNoCase(const std::string& text, const char* what, std::size_t from) {
+    const std::size_t n = std::strlen(what);
+    for (std::size_t i = from; i + n <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < n && std::toupper(static_cast<unsigned char>(text[i + k])) == what[k]) ++k;
+        if (k == n) return i;
+    }
+    return std::string::npos;
+}
+
+// The position after the 'D' of the dial command in an AT command line that
+// starts at `at` ("ATX3DT..."), or npos when the line dials nothing.
+std::size_t DialCommandAfter(const std::string& text, std::size_t at) {
+    std::size_t i = at + 2;
+    auto digits = [&] {
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    while (i < text.size()) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+        if (c == ' ') {
+            ++i;
+        } else if (c == 'D') {
+            return i + 1;
+        } else if (c == 'S') { // S-register: S7=60, S0?
+            ++i;
+            digits();
+            if (i < text.size() && (text[i] == '=' || text[i] == '?')) ++i;
+            digits();
+        } else if (c == '&' || c == '\\' || c == '%') {
+            i += 2;
+            digits();
+        } else if (c >= 'A' && c <= 'Z') {
+            ++i;
+            digits();
+        } else {
+            return std::string::npos;
+        }
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
-std::string DialledNumberIn(const std::string& text) {
+std::string DialledNumberIn(const std::string& text, const std::string& telephone) {
     const std::string kept = WithoutComments(text);
-    std::string upper = kept;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    for (std::size_t at = upper.find("ATD"); at != std::string::npos;
-         at = upper.find("ATD", at + 1)) {
-        std::size_t i = at + 3;
-        if (i < upper.size() && (upper[i] == 'T' || upper[i] == 'P')) ++i;
+    for (std::size_t at = FindNoCase(kept, "AT", 0); at != std::string::npos;
+         at = FindNoCase(kept, "AT", at + 1)) {
+        std::size_t i = DialCommandAfter(kept, at);
+        if (i == std::string::npos) continue;
+        if (i < kept.size() && std::strchr("TtPp", kept[i])) ++i;
         std::string number;
         for (; i < kept.size(); ++i) {
             const char c = kept[i];
-            if (std::isdigit(static_cast<unsigned char>(c)) || std::strchr("*#,+-Ww", c))
+            if (c == ' ') continue; // modems ignore spaces
+            if (c == '\\' && i + 1 < kept.size() && kept[i + 1] == 'T') {
+                for (char t : telephone)
+                    if (t != ' ') number += t;
+                ++i;
+            } else if (std::isdigit(static_cast<unsigned char>(c)) || std::strchr("*#,+-Ww", c)) {
                 number += c;
-            else
+            } else {
                 break;
+            }
         }
-        // "\T" stands for the number given to chat with -T.
-        if (number.empty() && i + 1 < kept.size() && kept[i] == '\\' && kept[i + 1] == 'T')
-            return "\\T";
         if (!number.empty()) return number;
     }
     return {};
@@ -179,9 +367,15 @@ std::string DialledNumberIn(const std::string& text) {
 
 PppdRemoteAccess::PppdRemoteAccess(PppdSettings settings) : settings_(std::move(settings)) {}
 
+int64_t PppdRemoteAccess::Now() const {
+    if (settings_.nowMs) return settings_.nowMs();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 std::optional<unsigned long long> PppdRemoteAccess::StartTimeOf(pid_t pid) const {
     std::string stat;
-    if (!ReadFile(settings_.procDir + "/" + std::to_string(pid) + "/stat", stat))
+    if (!ReadShortFile(settings_.procDir + "/" + std::to_string(pid) + "/stat", kStatLimit, stat))
         return std::nullopt;
     const std::size_t open = stat.find('(');
     const std::size_t close = stat.rfind(')');
@@ -192,25 +386,28 @@ std::optional<unsigned long long> PppdRemoteAccess::StartTimeOf(pid_t pid) const
     std::string field;
     // Field 22 of the stat line is the start time; the fields after ")" begin at 3.
     for (int n = 3; rest >> field; ++n) {
-        if (n == 22) {
-            auto value = ParseUnsigned(field);
-            if (!value) return std::nullopt;
-            return *value;
-        }
+        if (n == 22) return ParseUnsigned(field);
     }
     return std::nullopt;
 }
 
-std::optional<PppdRemoteAccess::Tracked> PppdRemoteAccess::Discover(pid_t pid) const {
+PppdRemoteAccess::Link PppdRemoteAccess::NewLink() {
+    Link link;
+    link.handle = nextHandle_++;
+    if (nextHandle_ == 0) nextHandle_ = 1;
+    return link;
+}
+
+std::optional<PppdRemoteAccess::Process> PppdRemoteAccess::Discover(pid_t pid) const {
     const std::optional<unsigned long long> startTime = StartTimeOf(pid);
     if (!startTime) return std::nullopt;
-    const std::string procPid = settings_.procDir + "/" + std::to_string(pid);
-    Tracked t;
-    t.pid = pid;
-    t.startTime = *startTime;
+    Process p;
+    p.pid = pid;
+    p.startTime = *startTime;
 
     std::string cmdline;
-    ReadFile(procPid + "/cmdline", cmdline);
+    ReadShortFile(settings_.procDir + "/" + std::to_string(pid) + "/cmdline", kCmdlineLimit,
+                  cmdline);
     std::vector<std::string> args;
     for (std::size_t pos = 0; pos < cmdline.size();) {
         std::size_t end = cmdline.find('\0', pos);
@@ -218,164 +415,276 @@ std::optional<PppdRemoteAccess::Tracked> PppdRemoteAccess::Discover(pid_t pid) c
         args.push_back(cmdline.substr(pos, end - pos));
         pos = end + 1;
     }
+    Options options;
+    options.Read(args, 1);
+    // The peer file and the global options may name the device, the plugin
+    // and the mode.
+    std::string text;
+    if (IsPlainName(options.peer) &&
+        ReadShortFile(settings_.pppDir + "/peers/" + options.peer, kOptionsLimit, text))
+        options.Read(Words(WithoutComments(text)), 0);
+    if (ReadShortFile(settings_.pppDir + "/options", kOptionsLimit, text))
+        options.Read(Words(WithoutComments(text)), 0);
 
-    std::string peer, link, plugin, tty, nic;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "call" && hasValue)
-            peer = args[++i];
-        else if (a == "linkname" && hasValue)
-            link = args[++i];
-        else if (a == "plugin" && hasValue)
-            plugin = args[++i];
-        else if (a == "unit" && hasValue && ParseUnsigned(args[i + 1]))
-            t.interfaceName = "ppp" + args[++i];
-        else if (a == "ifname" && hasValue)
-            t.interfaceName = args[++i];
-        else if (a.rfind("nic-", 0) == 0)
-            nic = a.substr(4);
-        else if (i > 0 && tty.empty() && IsTtyWord(a))
-            tty = a;
-    }
-    // The peer file may name the device and the plugin.
-    if (IsPlainName(peer)) {
-        std::string options;
-        if (ReadFile(settings_.pppDir + "/peers/" + peer, options)) {
-            const std::vector<std::string> words = Words(WithoutComments(options));
-            for (std::size_t i = 0; i < words.size(); ++i) {
-                if (words[i] == "plugin" && i + 1 < words.size() && plugin.empty())
-                    plugin = words[++i];
-                else if (words[i] == "linkname" && i + 1 < words.size() && link.empty())
-                    link = words[++i];
-                else if (words[i].rfind("nic-", 0) == 0 && nic.empty())
-                    nic = words[i].substr(4);
-                else if (tty.empty() && IsTtyWord(words[i]))
-                    tty = words[i];
-            }
+    p.entryName = !options.peer.empty() ? options.peer : options.link;
+    if (!options.plugin.empty()) {
+        p.deviceType = PluginKind(options.plugin);
+        std::string device = options.nic;
+        // PPPoE takes its Ethernet interface as a bare word ("eth0").
+        for (std::size_t i = 0; device.empty() && i < options.bare.size(); ++i) {
+            const std::string& word = options.bare[i];
+            struct stat st {};
+            if (IsPlainName(word) && word.rfind("ppp", 0) != 0 &&
+                (::lstat((settings_.netDir + "/" + word).c_str(), &st) == 0 ||
+                 LooksLikeInterface(word)))
+                device = word;
         }
-    }
-    t.entryName = !peer.empty() ? peer : link;
-    if (!plugin.empty()) {
-        t.deviceType = PluginKind(plugin);
-        t.deviceName = !nic.empty() ? nic : tty;
+        p.deviceName = !device.empty() ? device : options.tty;
     } else {
-        t.deviceType = "modem";
-        t.deviceName = tty;
+        p.deviceType = "modem";
+        p.deviceName = options.tty;
     }
-    return t;
+    if (!options.ifname.empty())
+        p.fixedInterface = options.ifname;
+    else if (!options.unit.empty())
+        p.fixedInterface = "ppp" + options.unit;
+    p.interfaceName = p.fixedInterface;
+    p.demand = options.demand && !options.noDemand;
+    p.idleMs =
+        options.idleSeconds
+            ? static_cast<int64_t>(std::min<long long>(*options.idleSeconds, 1'000'000'000)) * 1000
+            : kDemandSilenceMs;
+    return p;
 }
 
-bool PppdRemoteAccess::StillRunning(const Tracked& tracked) const {
-    const std::optional<unsigned long long> startTime = StartTimeOf(tracked.pid);
-    return startTime && *startTime == tracked.startTime;
+bool PppdRemoteAccess::StillRunning(const Process& process) const {
+    const std::optional<unsigned long long> startTime = StartTimeOf(process.pid);
+    return startTime && *startTime == process.startTime;
+}
+
+PppdRemoteAccess::Interface PppdRemoteAccess::ReadInterface(const std::string& name,
+                                                            bool withCounters) const {
+    Interface i;
+    if (!IsPlainName(name)) return i;
+    const std::string dir = settings_.netDir + "/" + name + "/";
+    std::string text;
+    if (!ReadShortFile(dir + "flags", kSysFileLimit, text)) return i;
+    i.present = true;
+    const std::optional<unsigned long long> flags = ParseUnsigned(Trim(text), 16);
+    i.up = flags && (*flags & kInterfaceUp);
+    if (ReadShortFile(dir + "ifindex", kSysFileLimit, text))
+        i.index = ParseUnsigned(Trim(text)).value_or(0);
+    if (withCounters) {
+        if (ReadShortFile(dir + "statistics/rx_packets", kSysFileLimit, text))
+            i.received = ParseUnsigned(Trim(text)).value_or(0);
+        if (ReadShortFile(dir + "statistics/tx_packets", kSysFileLimit, text))
+            i.sent = ParseUnsigned(Trim(text)).value_or(0);
+    }
+    return i;
+}
+
+void PppdRemoteAccess::EndLink(Process& process, const Interface& now) {
+    Link ended = process.link;
+    ended.phase = Phase::Ended;
+    ended.listed = false;
+    ended.reported = false;
+    process.ended = ended; // an older ended link is released with it
+    Link next = NewLink();
+    if (process.demand) {
+        next.haveCounters = now.present;
+        next.received = now.received;
+        next.sent = now.sent;
+    } else if (now.present && (now.index == 0 || now.index == ended.interfaceIndex)) {
+        // The link's interface is still there, down: the next link waits
+        // for a fresh one.
+        next.waitForFreshInterface = true;
+        next.staleIndex = now.index;
+    }
+    process.link = next;
+    // The next link may use another unit: learnt again from the pid files.
+    if (process.fixedInterface.empty() && !now.present) process.interfaceName.clear();
+}
+
+void PppdRemoteAccess::Advance(Process& process) {
+    Link& link = process.link;
+    const Interface now = process.interfaceName.empty()
+                              ? Interface{}
+                              : ReadInterface(process.interfaceName, process.demand);
+    if (process.demand) {
+        // Up while idle: a link is up from the moment the peer delivers
+        // packets until no packet has moved for pppd's idle time.
+        if (!now.present || !now.up) {
+            if (link.phase == Phase::Connected)
+                EndLink(process, now);
+            else
+                link.haveCounters = false;
+            return;
+        }
+        const bool received = link.haveCounters && now.received != link.received;
+        const bool moved = received || (link.haveCounters && now.sent != link.sent);
+        link.haveCounters = true;
+        link.received = now.received;
+        link.sent = now.sent;
+        if (link.phase == Phase::Connected) {
+            if (moved)
+                link.lastTrafficMs = Now();
+            else if (Now() - link.lastTrafficMs >= process.idleMs)
+                EndLink(process, now);
+        } else if (received) {
+            link.phase = Phase::Connected;
+            link.interfaceIndex = now.index;
+            link.lastTrafficMs = Now();
+        }
+        return;
+    }
+    if (link.phase == Phase::Dialling) {
+        if (link.waitForFreshInterface &&
+            (!now.present || (now.index != 0 && now.index != link.staleIndex)))
+            link.waitForFreshInterface = false;
+        if (now.present && !link.waitForFreshInterface) {
+            link.phase = now.up ? Phase::Connected : Phase::DeviceConnected;
+            link.interfaceIndex = now.index;
+        }
+        return;
+    }
+    const bool replaced = now.present && now.index != 0 && link.interfaceIndex != 0 &&
+                          now.index != link.interfaceIndex;
+    if (!now.present || replaced || (link.phase == Phase::Connected && !now.up))
+        EndLink(process, now);
+    else if (now.up)
+        link.phase = Phase::Connected;
+}
+
+bool PppdRemoteAccess::PidFilesUnchanged(const PathStamp& runStamp) const {
+    if (!UnchangedSince(runStamp_, runStamp)) return false;
+    for (const auto& [name, stamp] : pidStamps_)
+        if (!UnchangedSince(stamp, StampPath(settings_.runDir + "/" + name))) return false;
+    return true;
 }
 
 void PppdRemoteAccess::Refresh() {
-    const std::map<pid_t, PidFileInfo> pidFiles = ReadPidFiles(settings_.runDir);
     // Ended processes are released; a pid now used by another process is a new one.
-    std::erase_if(tracked_, [&](const Tracked& t) { return !StillRunning(t); });
-    for (const auto& entry : pidFiles) {
-        const pid_t pid = entry.first;
-        const PidFileInfo& info = entry.second;
-        auto it = std::find_if(tracked_.begin(), tracked_.end(),
-                               [pid](const Tracked& t) { return t.pid == pid; });
-        if (it == tracked_.end()) {
-            std::optional<Tracked> found = Discover(pid);
-            if (!found) continue; // stale pid file
-            tracked_.push_back(std::move(*found));
-            it = tracked_.end() - 1;
-        }
-        if (!info.interfaceName.empty()) it->interfaceName = info.interfaceName;
-        if (it->entryName.empty())
-            it->entryName = !info.linkName.empty() ? info.linkName : it->interfaceName;
-    }
-}
+    std::erase_if(processes_, [&](const Process& p) { return !StillRunning(p); });
+    for (Process& p : processes_)
+        if (p.ended && (p.ended->listed || p.ended->reported)) p.ended.reset();
 
-int32_t PppdRemoteAccess::StateOf(Tracked& tracked) const {
-    std::string flagsText;
-    const bool present =
-        IsPlainName(tracked.interfaceName) &&
-        ReadFile(settings_.netDir + "/" + tracked.interfaceName + "/flags", flagsText);
-    if (present) {
-        auto flags = ParseUnsigned(Trim(flagsText), 16);
-        if (flags && (*flags & kInterfaceUp)) {
-            tracked.wasUp = true;
-            return remote_state::kConnected;
+    // The pid files are read again only when the run directory or one of
+    // them has changed, or a pppd still has to name its interface.
+    const PathStamp runStamp = StampPath(settings_.runDir);
+    const bool allNamed = std::all_of(processes_.begin(), processes_.end(),
+                                      [](const Process& p) { return !p.interfaceName.empty(); });
+    if (!allNamed || !PidFilesUnchanged(runStamp)) {
+        runStamp_ = runStamp;
+        const std::map<pid_t, PidFileInfo> pidFiles =
+            ReadPidFiles(settings_.runDir, settings_.netDir, pidStamps_);
+        for (const auto& [pid, info] : pidFiles) {
+            auto it = std::find_if(processes_.begin(), processes_.end(),
+                                   [pid = pid](const Process& p) { return p.pid == pid; });
+            if (it == processes_.end()) {
+                std::optional<Process> found = Discover(pid);
+                if (!found) continue; // stale pid file
+                found->link = NewLink();
+                processes_.push_back(std::move(*found));
+                it = processes_.end() - 1;
+            }
+            if (it->fixedInterface.empty() && !info.interfaceName.empty())
+                it->interfaceName = info.interfaceName;
+            if (it->entryName.empty())
+                it->entryName = !info.linkName.empty() ? info.linkName : it->interfaceName;
         }
     }
-    if (tracked.wasUp) return remote_state::kDisconnected;
-    return present ? remote_state::kDeviceConnected : remote_state::kConnectDevice;
+    for (Process& p : processes_) Advance(p);
 }
 
 uint32_t PppdRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer,
                                            std::size_t& count) {
     Refresh();
-    count = tracked_.size();
-    if (tracked_.size() > buffer.size()) return remote_error::kBufferTooSmall;
-    for (std::size_t i = 0; i < tracked_.size(); ++i) {
-        const Tracked& t = tracked_[i];
-        buffer[i] = {static_cast<RemoteHandle>(t.pid), t.entryName.substr(0, kMaxEntryName),
-                     t.deviceType.substr(0, kMaxDeviceType),
-                     t.deviceName.substr(0, kMaxDeviceName)};
+    count = 0;
+    for (const Process& p : processes_) count += p.ended ? 2 : 1;
+    if (count > buffer.size()) return remote_error::kBufferTooSmall;
+    std::size_t i = 0;
+    for (Process& p : processes_) {
+        auto record = [&](RemoteHandle handle) {
+            buffer[i++] = {handle, p.entryName.substr(0, kMaxEntryName),
+                           p.deviceType.substr(0, kMaxDeviceType),
+                           p.deviceName.substr(0, kMaxDeviceName)};
+        };
+        if (p.ended) {
+            record(p.ended->handle);
+            p.ended->listed = true;
+        }
+        record(p.link.handle);
     }
     return remote_error::kSuccess;
 }
 
+PppdRemoteAccess::Process* PppdRemoteAccess::ProcessOf(RemoteHandle handle) {
+    for (Process& p : processes_)
+        if (p.link.handle == handle || (p.ended && p.ended->handle == handle)) return &p;
+    return nullptr;
+}
+
 uint32_t PppdRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) {
-    auto it = std::find_if(tracked_.begin(), tracked_.end(), [&](const Tracked& t) {
-        return static_cast<RemoteHandle>(t.pid) == handle;
-    });
-    if (it == tracked_.end()) return remote_error::kInvalidHandle;
-    if (!StillRunning(*it)) {
-        tracked_.erase(it);
-        return remote_error::kInvalidHandle;
+    Process* p = ProcessOf(handle);
+    if (!p) return remote_error::kInvalidHandle;
+    if (p->ended && p->ended->handle == handle) {
+        if (p->ended->reported) {
+            p->ended.reset();
+            return remote_error::kInvalidHandle;
+        }
+        p->ended->reported = true;
+        status.state = remote_state::kDisconnected;
+    } else {
+        switch (p->link.phase) {
+        case Phase::Dialling: status.state = remote_state::kConnectDevice; break;
+        case Phase::DeviceConnected: status.state = remote_state::kDeviceConnected; break;
+        case Phase::Connected: status.state = remote_state::kConnected; break;
+        case Phase::Ended: status.state = remote_state::kDisconnected; break;
+        }
     }
-    status.state = StateOf(*it);
     status.error = 0;
-    status.deviceType = it->deviceType;
-    status.deviceName = it->deviceName;
+    status.deviceType = p->deviceType;
+    status.deviceName = p->deviceName;
     return remote_error::kSuccess;
 }
 
 uint32_t PppdRemoteAccess::GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) {
     if (!IsPlainName(entryName)) return remote_error::kCannotFindEntry;
     std::string options;
-    if (!ReadFile(settings_.pppDir + "/peers/" + entryName, options))
+    if (!ReadShortFile(settings_.pppDir + "/peers/" + entryName, kOptionsLimit, options))
         return remote_error::kCannotFindEntry;
     entry = PhonebookEntry{};
-    std::string number = DialledNumberIn(options);
-    // Else the chat script named by the connect option.
     const std::vector<std::string> words = Words(WithoutComments(options));
-    std::string chatNumber;
-    for (std::size_t i = 0; i + 1 < words.size() && (number.empty() || number == "\\T"); ++i) {
+    std::string number, telephone;
+    // The chat run by the connect option: its script, else its own words.
+    for (std::size_t i = 0; i + 1 < words.size() && number.empty(); ++i) {
         if (words[i] != "connect") continue;
-        const std::vector<std::string> chat = Words(words[i + 1]);
+        const std::string& command = words[++i];
+        const std::vector<std::string> chat = Words(command);
+        std::string script;
         for (std::size_t j = 0; j + 1 < chat.size(); ++j) {
-            if (chat[j] == "-T") chatNumber = chat[j + 1];
-            if (chat[j] != "-f") continue;
-            const std::string& script = chat[j + 1];
+            if (chat[j] == "-T") telephone = chat[j + 1];
+            if (chat[j] == "-f") script = chat[j + 1];
+        }
+        if (!script.empty() && script.find("..") == std::string::npos) {
             const std::string path =
                 script[0] == '/' ? settings_.fileRoot + script : settings_.pppDir + "/" + script;
             std::string text;
-            if (script.find("..") == std::string::npos && ReadFile(path, text) && number.empty())
-                number = DialledNumberIn(text);
+            if (ReadShortFile(path, kOptionsLimit, text)) number = DialledNumberIn(text, telephone);
         }
-        if (number.empty()) number = DialledNumberIn(words[i + 1]);
+        if (number.empty()) number = DialledNumberIn(command, telephone);
     }
-    if (number == "\\T") number = chatNumber;
+    if (number.empty()) number = DialledNumberIn(options, telephone);
     entry.localPhoneNumber = number;
     return remote_error::kSuccess;
 }
 
 uint32_t PppdRemoteAccess::HangUp(RemoteHandle handle) {
-    auto it = std::find_if(tracked_.begin(), tracked_.end(), [&](const Tracked& t) {
-        return static_cast<RemoteHandle>(t.pid) == handle;
-    });
-    if (it == tracked_.end() || !StillRunning(*it)) return remote_error::kInvalidHandle;
+    Process* p = ProcessOf(handle);
+    if (!p || !StillRunning(*p)) return remote_error::kInvalidHandle;
     const auto send = settings_.sendSignal ? settings_.sendSignal
                                            : [](pid_t pid, int sig) { return ::kill(pid, sig); };
-    return send(it->pid, SIGTERM) == 0 ? remote_error::kSuccess : remote_error::kGeneralFailure;
+    return send(p->pid, SIGTERM) == 0 ? remote_error::kSuccess : remote_error::kGeneralFailure;
 }
 
 } // namespace tollwick

@@ -1,5 +1,6 @@
 #include "platform/posix/sim_remote_access.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -17,11 +18,20 @@ SimRemoteAccess::SimRemoteAccess(std::string stateDir, NowFunction now)
 
 int64_t SimRemoteAccess::Now() const { return now_ ? now_() : sim::SimNowMs(); }
 
+const std::vector<sim::SimConnection>& SimRemoteAccess::Connections() {
+    const PathStamp stamp = StampPath(dir_);
+    if (!UnchangedSince(stamp_, stamp)) {
+        connections_ = sim::LoadSimConnections(dir_);
+        stamp_ = stamp;
+    }
+    return connections_;
+}
+
 uint32_t SimRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer,
                                           std::size_t& count) {
     const int64_t now = Now();
     std::vector<RemoteConnectionInfo> listed;
-    for (const sim::SimConnection& c : sim::LoadSimConnections(dir_)) {
+    for (const sim::SimConnection& c : Connections()) {
         if (!sim::SimStateAt(c, now)) continue; // released
         listed.push_back({c.handle, c.entryName.substr(0, kMaxEntryName),
                           c.deviceType.substr(0, kMaxDeviceType),
@@ -34,8 +44,10 @@ uint32_t SimRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer
 }
 
 uint32_t SimRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) {
-    std::optional<sim::SimConnection> c = sim::LoadSimConnection(dir_, handle);
-    if (!c) return remote_error::kInvalidHandle;
+    const std::vector<sim::SimConnection>& all = Connections();
+    auto c = std::find_if(all.begin(), all.end(),
+                          [handle](const sim::SimConnection& s) { return s.handle == handle; });
+    if (c == all.end()) return remote_error::kInvalidHandle;
     std::optional<int32_t> state = sim::SimStateAt(*c, Now());
     if (!state) return remote_error::kInvalidHandle;
     status.state = *state;
@@ -48,8 +60,8 @@ uint32_t SimRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnection
 uint32_t SimRemoteAccess::GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) {
     // The phonebook is what the newest call through the entry was dialled with.
     std::optional<sim::SimConnection> newest;
-    for (sim::SimConnection& c : sim::LoadSimConnections(dir_))
-        if (c.entryName == entryName) newest = std::move(c);
+    for (const sim::SimConnection& c : Connections())
+        if (c.entryName == entryName) newest = c;
     if (!newest) return remote_error::kCannotFindEntry;
     entry.areaCode = newest->areaCode;
     entry.localPhoneNumber = newest->localNumber;

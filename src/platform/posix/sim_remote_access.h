@@ -1,12 +1,16 @@
 #pragma once
-// Remote access over the dial-up simulator's state directory, read afresh on
-// every call so that tollwick-sim can change it at any time.
+// Remote access over the dial-up simulator's state directory, which
+// tollwick-sim may change at any time. Its files are replaced by rename, so
+// the directory's own stamp tells when they must be read again.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/posix/sim_state.h"
 #include "platform/remote_access.h"
+#include "platform/short_file.h"
 
 namespace tollwick {
 
@@ -26,9 +30,13 @@ public:
 
 private:
     int64_t Now() const;
+    // The connections in the directory, read again only when it has changed.
+    const std::vector<sim::SimConnection>& Connections();
 
     std::string dir_;
     NowFunction now_;
+    PathStamp stamp_;
+    std::vector<sim::SimConnection> connections_;
 };
 
 } // namespace tollwick

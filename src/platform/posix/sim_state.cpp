@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,11 +11,27 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/short_file.h"
 
 namespace tollwick::sim {
 namespace {
 
 constexpr const char* kConnectionPrefix = "conn-";
+// A connection file holds a few short lines; a hang-up request one number.
+constexpr std::size_t kConnectionFileLimit = 4096;
+constexpr std::size_t kRequestFileLimit = 64;
+
+// Sums and differences of times read from files saturate instead of overflowing.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+int64_t SaturatingSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    return b < 0 ? INT64_MAX : INT64_MIN;
+}
 constexpr const char* kHangUpPrefix = "hangup-";
 
 template <typename Number>
@@ -42,7 +59,8 @@ std::optional<RemoteHandle> HandleOfName(const std::string& name, const std::str
 
 std::string SimStateDir() {
     if (const char* dir = std::getenv("TOLLWICK_SIM_DIR"); dir && *dir) return dir;
-    return RuntimeDir() + "/tollwick-sim";
+    const std::string runtime = PrivateRuntimeDir();
+    return runtime.empty() ? std::string() : runtime + "/tollwick-sim";
 }
 
 int64_t SimNowMs() {
@@ -135,11 +153,12 @@ std::optional<SimConnection> ParseSimConnection(const std::string& text) {
 
 std::optional<SimConnection> LoadSimConnection(const std::string& dir, RemoteHandle handle) {
     std::string text;
-    if (!ReadWholeFile(dir + "/" + ConnectionFileName(handle), text)) return std::nullopt;
+    if (!ReadShortFile(dir + "/" + ConnectionFileName(handle), kConnectionFileLimit, text))
+        return std::nullopt;
     std::optional<SimConnection> c = ParseSimConnection(text);
     if (!c || c->handle != handle) return std::nullopt;
     std::string request;
-    if (ReadWholeFile(dir + "/" + HangUpFileName(handle), request)) {
+    if (ReadShortFile(dir + "/" + HangUpFileName(handle), kRequestFileLimit, request)) {
         while (!request.empty() && (request.back() == '\n' || request.back() == ' '))
             request.pop_back();
         if (auto at = ParseNumber<int64_t>(request)) {
@@ -165,10 +184,10 @@ std::vector<SimConnection> LoadSimConnections(const std::string& dir) {
 
 std::optional<int32_t> SimStateAt(const SimConnection& c, int64_t nowMs) {
     if (c.endedAtMs && nowMs >= *c.endedAtMs) {
-        if (nowMs >= *c.endedAtMs + kReleaseDelayMs) return std::nullopt;
+        if (nowMs >= SaturatingAdd(*c.endedAtMs, kReleaseDelayMs)) return std::nullopt;
         return remote_state::kDisconnected;
     }
-    const int64_t elapsed = nowMs - c.dialledAtMs;
+    const int64_t elapsed = SaturatingSub(nowMs, c.dialledAtMs);
     if (c.connectAfterMs == 0) return remote_state::kConnected;
     if (elapsed < c.connectAfterMs) {
         // Open port, port opened, connect device, in thirds of the dial.
@@ -176,7 +195,8 @@ std::optional<int32_t> SimStateAt(const SimConnection& c, int64_t nowMs) {
         return static_cast<int32_t>(
             std::clamp<int64_t>(std::max<int64_t>(elapsed, 0) / third, 0, 2));
     }
-    if (elapsed < c.connectAfterMs + kDeviceConnectedMs) return remote_state::kDeviceConnected;
+    if (elapsed < SaturatingAdd(c.connectAfterMs, kDeviceConnectedMs))
+        return remote_state::kDeviceConnected;
     return remote_state::kConnected;
 }
 

@@ -34,8 +34,8 @@ struct SimConnection {
     bool failed = false;              // the dial failed before connecting
 };
 
-// TOLLWICK_SIM_DIR, else $XDG_RUNTIME_DIR/tollwick-sim (the temporary
-// directory when there is no runtime directory).
+// TOLLWICK_SIM_DIR, else tollwick-sim in the user's private runtime folder
+// (empty when there is none).
 std::string SimStateDir();
 int64_t SimNowMs();
 
