@@ -1,9 +1,11 @@
 #include "calllog/archive_entry.h"
 
 #include <iostream>
+#include <memory>
 #include <utility>
 
 #include "calllog/log_file.h"
+#include "calllog/pending_calls.h"
 #include "costing/rate_schedule.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
@@ -21,6 +23,12 @@ void StampFinishedCall(ConfigStore& store, FinishedCall& call) {
 }
 
 bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const FinishedCall& call) {
+    CallLogAppender log(logPath);
+    return WriteArchiveEntry(store, log, call);
+}
+
+bool WriteArchiveEntry(ConfigStore& store, CallLogAppender& log, const FinishedCall& call,
+                       std::vector<LogDamage>* moved) {
     const ActiveConnection& connection = call.connection;
     std::cerr << "WriteArchiveEntry"
               << "  " << DateTimeText(connection.startTime) << "  " << DateTimeText(call.endTime)
@@ -49,14 +57,16 @@ bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const Fin
             record.cost = schedule.PriceCall(record.startTime, record.endTime, &record.segments);
     }
 
-    const AppendResult appended = AppendCallRecord(logPath, record);
+    const AppendResult appended = log.append(record);
+    if (moved) moved->insert(moved->end(), appended.moved.begin(), appended.moved.end());
+    if (appended.movedBytes > 0)
+        std::cerr << "WriteArchiveEntry: moved " << appended.movedBytes
+                  << " damaged bytes of the log to " << log.path() << kDamagedSuffix << ": "
+                  << DamageText(appended.moved) << "\n";
     if (!appended.ok) {
         std::cerr << "WriteArchiveEntry: " << appended.message << "\n";
         return false;
     }
-    if (appended.movedBytes > 0)
-        std::cerr << "WriteArchiveEntry: moved " << appended.movedBytes
-                  << " torn bytes of the log to " << logPath << kDamagedSuffix << "\n";
 
     // Counted only once the call is in the log, so a retry never counts it twice.
     if (!callTypeKey.empty()) {
@@ -70,11 +80,46 @@ bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const Fin
     return true;
 }
 
+namespace {
+
+// What one archive queue keeps between drains.
+struct ArchiveState {
+    explicit ArchiveState(std::string path) : log(std::move(path)) {}
+    CallLogAppender log;
+    std::vector<LogDamage> moved; // since the last notice
+    bool pendingKept = false;     // a pending file may exist
+};
+
+} // namespace
+
 FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
+    auto state = std::make_shared<ArchiveState>(std::move(logPath));
+    FinishedCallQueue::Keeping keeping;
+    keeping.takeNotice = [state]() {
+        std::string notice = LogDamageNotice(state->moved, state->log.path() + kDamagedSuffix);
+        state->moved.clear();
+        return notice;
+    };
+    keeping.keep = [state](const std::deque<FinishedCall>& waiting) {
+        if (waiting.empty() && !state->pendingKept) return;
+        const std::string kept = KeepPendingCalls(state->log.path(), waiting);
+        state->pendingKept = !waiting.empty();
+        if (!waiting.empty())
+            std::cerr << "Tollwick: " << waiting.size() << " finished call(s) not yet logged "
+                      << (kept.empty() ? std::string("could not be kept anywhere")
+                                       : "are kept in " + kept)
+                      << "\n";
+    };
+    keeping.restore = [state]() {
+        std::vector<FinishedCall> calls = ReadPendingCalls(state->log.path());
+        state->pendingKept = !calls.empty();
+        return calls;
+    };
     return FinishedCallQueue([&store](FinishedCall& call) { StampFinishedCall(store, call); },
-                             [&store, path = std::move(logPath)](FinishedCall& call) {
-                                 return WriteArchiveEntry(store, path, call);
-                             });
+                             [&store, state](FinishedCall& call) {
+                                 return WriteArchiveEntry(store, state->log, call, &state->moved);
+                             },
+                             std::move(keeping));
 }
 
 } // namespace tollwick

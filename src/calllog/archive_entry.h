@@ -5,9 +5,11 @@
 // and can be retried as it was.
 
 #include <string>
+#include <vector>
 
 #include "calllog/finished_call.h"
 #include "calllog/finished_call_queue.h"
+#include "calllog/log_file.h"
 #include "store/config_store.h"
 
 namespace tollwick {
@@ -18,9 +20,15 @@ void StampFinishedCall(ConfigStore& store, FinishedCall& call);
 // Prices and appends the record of a stamped call and, once it is written,
 // stores the limit total. Writes the "WriteArchiveEntry" trace line to standard
 // error. False when the record could not be written; nothing is changed then.
+// Damage moved out of the log on the way is added to *moved when given.
+bool WriteArchiveEntry(ConfigStore& store, CallLogAppender& log, const FinishedCall& call,
+                       std::vector<LogDamage>* moved = nullptr);
 bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const FinishedCall& call);
 
-// A queue that stamps and logs its calls to the log at logPath.
+// A queue that stamps and logs its calls to the log at logPath with one
+// appender. Calls it cannot write are kept in a pending file (pending_calls.h)
+// and restoreKept() queues those an earlier run kept; a drain that moved
+// damage out of the log gives LogDamageNotice as its notice.
 FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath);
 
 } // namespace tollwick

@@ -4,8 +4,18 @@
 
 namespace tollwick {
 
-FinishedCallQueue::FinishedCallQueue(StampFunction stamp, LogFunction log)
-    : stamp_(std::move(stamp)), log_(std::move(log)) {}
+FinishedCallQueue::FinishedCallQueue(StampFunction stamp, LogFunction log, Keeping keeping)
+    : stamp_(std::move(stamp)), log_(std::move(log)), keeping_(std::move(keeping)) {}
+
+size_t FinishedCallQueue::restoreKept() {
+    if (!keeping_.restore) return 0;
+    std::vector<FinishedCall> kept = keeping_.restore();
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        it->stamped = true;
+        calls_.push_front(std::move(*it));
+    }
+    return kept.size();
+}
 
 void FinishedCallQueue::push(ActiveConnection copy) {
     FinishedCall call;
@@ -16,6 +26,7 @@ void FinishedCallQueue::push(ActiveConnection copy) {
         call.stamped = true;
     }
     calls_.push_back(std::move(call));
+    changed_ = true;
 }
 
 FinishedCallQueue::DrainResult FinishedCallQueue::drain() {
@@ -39,7 +50,13 @@ FinishedCallQueue::DrainResult FinishedCallQueue::drain() {
             break;
         }
         calls_.pop_front();
+        changed_ = true;
         ++result.logged;
+    }
+    if (keeping_.takeNotice) result.notice = keeping_.takeNotice();
+    if (changed_ && keeping_.keep) {
+        changed_ = false;
+        keeping_.keep(calls_);
     }
     draining_ = false;
     result.waiting = calls_.size();

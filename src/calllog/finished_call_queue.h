@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calllog/finished_call.h"
 
@@ -26,7 +27,20 @@ public:
     // Logs one stamped call; false when it could not be written.
     using LogFunction = std::function<bool(FinishedCall&)>;
 
-    FinishedCallQueue(StampFunction stamp, LogFunction log);
+    // What the queue may also do around its drains.
+    struct Keeping {
+        // A text to tell the user after a drain (empty when nothing to tell).
+        std::function<std::string()> takeNotice;
+        // The calls still waiting, after a drain that changed them.
+        std::function<void(const std::deque<FinishedCall>&)> keep;
+        // Stamped calls an earlier run could not log.
+        std::function<std::vector<FinishedCall>()> restore;
+    };
+
+    FinishedCallQueue(StampFunction stamp, LogFunction log, Keeping keeping = {});
+
+    // Queues the calls an earlier run kept, ahead of any others; their count.
+    size_t restoreKept();
 
     // Queues an ended call, stamped with its end time and phone line.
     void push(ActiveConnection copy);
@@ -35,6 +49,7 @@ public:
         size_t logged = 0;   // calls logged by this drain
         size_t waiting = 0;  // calls still queued after it
         std::string message; // kCallNotLoggedText the first time a call fails in this run
+        std::string notice;  // something else to tell the user (damage moved out of the log)
     };
     // Logs queued calls in order until one fails. A drain started while
     // another is running does nothing.
@@ -46,7 +61,9 @@ public:
 private:
     StampFunction stamp_;
     LogFunction log_;
+    Keeping keeping_;
     std::deque<FinishedCall> calls_;
+    bool changed_ = false; // since calls were last handed to keep
     bool draining_ = false;
     bool failureReported_ = false;
 };

@@ -3,14 +3,21 @@
 //
 // Writers (append, repair, rewrite) hold an exclusive lock on the log while
 // they have it open; readers take no lock. Before it appends, the writer makes
-// sure the file ends on a record boundary: a torn tail left by a crash is
-// moved to "<log>.damaged" and cut off, so a new record never lands behind it.
+// sure the log holds only whole records: damaged bytes (a torn tail left by a
+// crash, or a damaged stretch with whole records after it) are moved to
+// "<log>.damaged" and cut out, and every whole record stays. Each piece moved
+// there is preceded by one text line that says where it came from:
+//     # Tollwick.log bytes 1200-1263 (64 bytes) moved 2026-12-18 17:05:00: why
+// followed by the bytes as they were and a newline.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calllog/call_record.h"
+#include "calllog/log_reader.h"
+#include "platform/file_reader.h"
 
 namespace tollwick {
 
@@ -23,37 +30,65 @@ std::string DefaultLogPath();
 struct LogReadResult {
     enum class Status { Whole, Missing, Damaged, Unreadable };
     Status status = Status::Whole;
-    size_t records = 0;      // whole records read
-    size_t damageOffset = 0; // first damaged byte (Damaged)
-    std::string message;     // why (Damaged, Unreadable)
+    size_t records = 0;            // whole records read, also those after damage
+    size_t damageOffset = 0;       // first damaged byte (Damaged)
+    std::vector<LogDamage> damage; // every damaged stretch (Damaged)
+    std::string message;           // why (Damaged, Unreadable)
     bool ok() const { return status == Status::Whole; }
 };
 
-// Reads every whole record into `records` (cleared first), in file order.
-// A missing file reads as Missing with no records.
+// Reads every whole record into `records` (cleared first), in file order,
+// reading past damaged stretches. A missing file reads as Missing with no
+// records.
 LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records);
+
+// "damaged at byte 1200: why" for one stretch; every range for more.
+std::string DamageText(const std::vector<LogDamage>& damage);
+
+// Told to the user once when damaged bytes were moved out of the log to
+// damagedPath; empty when none were.
+std::string LogDamageNotice(const std::vector<LogDamage>& moved, const std::string& damagedPath);
 
 struct RepairResult {
     bool ok = false;
     size_t keptRecords = 0;
     size_t keptBytes = 0;
-    size_t movedBytes = 0; // torn bytes moved to the damaged file
-    std::string message;   // why it failed
+    size_t movedBytes = 0;        // damaged bytes moved to the damaged file
+    std::vector<LogDamage> moved; // where they were in the log
+    std::string message;          // why it failed
 };
 
-// Cuts a torn tail off the log, appending it to "<log>.damaged" first. A whole
-// or missing log is left alone (moved 0).
+// Moves the damaged stretches of the log to "<log>.damaged" and keeps every
+// whole record. A whole or missing log is left alone (moved 0).
 RepairResult RepairCallLog(const std::string& path);
 
 struct AppendResult {
     bool ok = false;
-    size_t movedBytes = 0; // torn bytes moved aside before appending
-    std::string message;   // why it failed
+    size_t movedBytes = 0;        // damaged bytes moved aside before appending
+    std::vector<LogDamage> moved; // where they were in the log
+    std::string message;          // why it failed
 };
 
-// Appends one record whole and flushes it to disk, creating the folder (0700)
-// and the file (0600) when missing. On failure the file is as it was (apart
-// from a repaired torn tail).
+// Appends records to one log. It remembers the log as it left it (where the
+// whole records end, which file it was, its size and times) and walks the log
+// again only when the file is not as it left it.
+class CallLogAppender {
+public:
+    explicit CallLogAppender(std::string path) : path_(std::move(path)) {}
+
+    // Appends one record whole and flushes it to disk, creating the folder
+    // (0700) and the file (0600) when missing. On failure the file is as it
+    // was (apart from damage moved aside) and the record is not in it.
+    AppendResult append(const CallRecord& record);
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::optional<FileIdentity> left_; // the log as the last append left it
+};
+
+// Appends one record with a fresh appender (the log is walked).
 AppendResult AppendCallRecord(const std::string& path, const CallRecord& record);
 
 } // namespace tollwick

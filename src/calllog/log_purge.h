@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calllog/call_record.h"
+#include "calllog/log_reader.h"
 
 namespace tollwick {
 
@@ -25,9 +26,18 @@ bool IsLogTooLarge(const std::string& path);
 // written beside the log and renamed over it: on failure the log is unchanged.
 bool RewriteLog(const std::string& path, const std::vector<CallRecord>& records, size_t firstIndex);
 
-// Keeps the last kRecordsKeptByPurge records when forced or when the log holds
-// more than maxLog. A missing log purges successfully; a damaged or unreadable
-// one fails and stays as it is.
+struct PurgeResult {
+    bool ok = false;
+    std::vector<LogDamage> moved; // damaged bytes moved aside first
+    std::string damagedPath;      // where they went
+};
+
+// Moves damaged bytes aside first, as an append does, then keeps the last
+// kRecordsKeptByPurge records when forced or when the log holds more than
+// maxLog. The log is walked one record at a time and the kept records are
+// copied byte for byte. A missing log purges successfully; an unreadable one
+// fails and stays as it is.
+PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog);
 bool PurgeLog(const std::string& path, bool force, int maxLog);
 
 struct PurgeSettings {
@@ -43,6 +53,7 @@ struct PurgeStep {
     enum class Action { Nothing, ShowFailure, AskToPurge };
     Action action = Action::Nothing;
     std::string_view text; // the message box text (ShowFailure, AskToPurge)
+    std::string notice;    // to tell the user first: damage moved out of the log
 };
 
 // Runs the start-up decision: with auto-purge on the purge runs now (failure

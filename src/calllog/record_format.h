@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calllog/call_record.h"
+#include "calllog/log_reader.h"
 
 namespace tollwick {
 
@@ -22,18 +23,18 @@ std::string EncodeRecord(const CallRecord& record);
 // Bytes of a whole log of the records from firstIndex on.
 std::string EncodeRecords(const std::vector<CallRecord>& records, size_t firstIndex = 0);
 
-// The outcome of walking a log from its first byte.
+// The outcome of walking log bytes held in memory (see log_reader.h).
 struct LogWalk {
-    bool whole = true;     // the bytes end exactly on a record boundary
-    size_t records = 0;    // whole records found
-    size_t wholeBytes = 0; // bytes taken by them: the offset of the first damaged byte
-    std::string problem;   // what is wrong at wholeBytes (empty when whole)
+    bool whole = true;             // no damaged bytes
+    size_t records = 0;            // whole records found, also those after damage
+    size_t wholeBytes = 0;         // offset of the first damaged byte (the size when whole)
+    std::string problem;           // what is wrong there (empty when whole)
+    std::vector<LogDamage> damage; // every damaged stretch, in file order
 };
 
-// Walks the bytes record by record and stops at the first record that does not
-// fit in them. Appends the records to `records` when given (an empty call type
-// reads as "Not available"). Never reads past the bytes and never allocates
-// more than they hold.
+// Walks the bytes record by record, past damage. Appends the records to
+// `records` when given (an empty call type reads as "Not available"). Never
+// reads past the bytes and never allocates more than they hold.
 LogWalk WalkLog(std::string_view bytes, std::vector<CallRecord>* records);
 
 } // namespace tollwick

@@ -10,6 +10,8 @@
 
 namespace tollwick {
 
+struct FileIdentity;
+
 class LockedFile {
 public:
     LockedFile() = default;
@@ -22,6 +24,10 @@ public:
     // opened afresh, so the lock is always on the file the path names.
     bool open(const std::string& path, bool create, unsigned mode = 0600);
     bool readAll(std::string& bytes);
+    // Reads up to count bytes at offset: the number read, or -1 on failure.
+    long long readAt(uint64_t offset, char* buffer, size_t count);
+    // The open file's identity (device, inode, size, times); false on failure.
+    bool identity(struct FileIdentity& id);
     bool writeAt(uint64_t offset, std::string_view bytes);
     bool truncate(uint64_t size);
     // Flushes the data to disk.

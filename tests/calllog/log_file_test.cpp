@@ -73,7 +73,12 @@ TEST(LogFile, ATornTailIsReportedThenMovedAsideBeforeTheNextAppend) {
     const AppendResult appended = AppendCallRecord(path, test::MakeRecord(4));
     ASSERT_TRUE(appended.ok) << appended.message;
     EXPECT_EQ(appended.movedBytes, torn.size());
-    EXPECT_EQ(contentOf(path + kDamagedSuffix), "earlier" + torn);
+    const std::string damaged = contentOf(path + kDamagedSuffix);
+    ASSERT_EQ(damaged.substr(0, 7), "earlier");
+    EXPECT_EQ(test::MovedPieces(damaged.substr(7)), std::vector<std::string>{torn});
+    EXPECT_NE(damaged.find("# Tollwick.log bytes " + std::to_string(whole) + "-"),
+              std::string::npos)
+        << damaged;
     EXPECT_EQ(modeOf(path + kDamagedSuffix), 0600u);
 
     read = ReadCallLog(path, records);
@@ -104,8 +109,8 @@ TEST(LogFile, RepairCutsOnlyATornTail) {
     EXPECT_EQ(repaired.keptBytes, whole.size());
     EXPECT_EQ(repaired.movedBytes, 3u);
     EXPECT_EQ(contentOf(path), whole);
-    EXPECT_EQ(contentOf(path + kDamagedSuffix), "\x05"
-                                                "ab");
+    EXPECT_EQ(test::MovedPieces(contentOf(path + kDamagedSuffix)), std::vector<std::string>{"\x05"
+                                                                                            "ab"});
 }
 
 TEST(LogFile, AppendFailuresAreReportedAndChangeNothing) {

@@ -1,6 +1,7 @@
 #include "calllog/log_purge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "calllog/log_file.h"
@@ -66,18 +67,31 @@ TEST(LogPurge, KeepsTheLastTenWhenForcedOrOverTheLimit) {
     }
 }
 
-TEST(LogPurge, MissingLogPurgesAndADamagedOneIsLeftAlone) {
+TEST(LogPurge, ATornTailIsMovedAsideFirstAndAnUnreadableLogIsLeftAlone) {
     test::TempDir dir;
     const std::string path = dir.file("Tollwick.log");
     EXPECT_TRUE(PurgeLog(path, true, 500));
     EXPECT_EQ(access(path.c_str(), F_OK), -1);
 
     writeLog(path, 20);
-    const std::string torn = contentOf(path) + "\x09"
-                                               "abc";
-    ASSERT_TRUE(WriteFileAtomically(path, torn));
-    EXPECT_FALSE(PurgeLog(path, true, 500));
-    EXPECT_EQ(contentOf(path), torn);
+    const size_t whole = contentOf(path).size();
+    ASSERT_TRUE(WriteFileAtomically(path, contentOf(path) + "\x09"
+                                                            "abc"));
+    const PurgeStep step = RunStartupPurge(path, {true, 15});
+    EXPECT_EQ(step.action, PurgeStep::Action::Nothing);
+    EXPECT_EQ(entriesOf(path), entriesFrom(11, 20));
+    EXPECT_EQ(test::MovedPieces(contentOf(path + kDamagedSuffix)), std::vector<std::string>{"\x09"
+                                                                                            "abc"});
+    EXPECT_NE(step.notice.find("bytes " + std::to_string(whole) + "-" + std::to_string(whole + 3)),
+              std::string::npos)
+        << step.notice;
+    EXPECT_NE(step.notice.find(path + kDamagedSuffix), std::string::npos) << step.notice;
+    // Told once: the next start finds nothing to move.
+    EXPECT_EQ(RunStartupPurge(path, {true, 15}).notice, "");
+
+    const std::string folder = dir.file("folder.log");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_FALSE(PurgeLog(folder, true, 500));
 }
 
 TEST(LogPurge, AFailedRewriteLeavesTheLogAsItWas) {
@@ -135,8 +149,9 @@ TEST(LogPurge, StartupDecision) {
     EXPECT_EQ(entriesOf(path), entriesFrom(51, 60));
 
     // A purge that fails says so.
-    ASSERT_TRUE(WriteFileAtomically(path, contentOf(path) + "\x01"));
-    const PurgeStep failed = RunStartupPurge(path, {true, 5});
+    const std::string folder = dir.file("folder.log");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const PurgeStep failed = RunStartupPurge(folder, {true, 5});
     EXPECT_EQ(failed.action, PurgeStep::Action::ShowFailure);
     EXPECT_EQ(failed.text, "Unable to purge log file!");
 }

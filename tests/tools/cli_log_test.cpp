@@ -85,7 +85,7 @@ TEST(CliLog, ATornLogIsReportedAtItsFirstDamagedByteAndRepaired) {
     EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 1);
     EXPECT_NE(dump.out.find("\"entry\":\"Demon"), std::string::npos);
     EXPECT_NE(dump.err.find("damaged at byte " + offset), std::string::npos) << dump.err;
-    EXPECT_NE(dump.err.find("after 1 record)"), std::string::npos) << dump.err;
+    EXPECT_NE(dump.err.find("1 record read)"), std::string::npos) << dump.err;
 
     const CliRun check = run({"log", "check", path});
     EXPECT_EQ(check.status, 1);
@@ -94,10 +94,13 @@ TEST(CliLog, ATornLogIsReportedAtItsFirstDamagedByteAndRepaired) {
     const CliRun repair = run({"log", "repair", path});
     EXPECT_EQ(repair.status, 0) << repair.err;
     EXPECT_EQ(repair.out, path + ": kept 1 record (" + offset + " bytes), moved 30 bytes to " +
-                              path + ".damaged\n");
+                              path + ".damaged\n  bytes " + offset + "-" +
+                              std::to_string(whole.size() + 29) +
+                              " (30 bytes): times, cost or segment count run past the end of "
+                              "the file; a torn tail\n");
     std::string moved;
     ASSERT_TRUE(ReadWholeFile(path + ".damaged", moved));
-    EXPECT_EQ(moved, torn);
+    EXPECT_EQ(test::MovedPieces(moved), std::vector<std::string>{torn});
 
     EXPECT_EQ(run({"log", "check", path}).status, 0);
     EXPECT_EQ(run({"log", "repair", path}).out, path + ": whole, 1 record, nothing moved\n");

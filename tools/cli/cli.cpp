@@ -13,7 +13,7 @@ constexpr const char* kUsage =
     "        what a call costs on the current phone line, with its segments\n"
     "  log dump [FILE]    every record of a call log, one JSON object per line\n"
     "  log check [FILE]   whether a call log is whole\n"
-    "  log repair [FILE]  cut a torn tail off a call log (kept in FILE.damaged)\n"
+    "  log repair [FILE]  move damaged bytes out of a call log (to FILE.damaged)\n"
     "  report [--period today|week|month|all] [--from DATE] [--to DATE]\n"
     "         [--sort date|entry|number|line|type|time|cost] [--reverse] [--format tsv|csv|json]\n"
     "         [LOG]\n"

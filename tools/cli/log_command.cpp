@@ -1,8 +1,10 @@
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "calllog/log_file.h"
+#include "calllog/log_reader.h"
 #include "commands.h"
 #include "json_writer.h"
 #include "platform/datetime.h"
@@ -49,49 +51,60 @@ void dumpRecord(const CallRecord& r, std::ostream& out) {
 
 std::string recordsText(size_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 
-// Reads the log for dump and check; false (with the message given) when it
+// One line per damaged stretch: its range, why, and what follows it.
+std::string damageLine(const LogDamage& d) {
+    return "  " + DamageRangeText(d) + " (" + std::to_string(d.length) + " bytes): " + d.problem +
+           (d.torn ? "; a torn tail\n" : "; whole records follow\n");
+}
+
+// Opens the log for dump and check; nothing (with the message given) when it
 // cannot be read at all.
-bool readLog(const std::string& path, std::vector<CallRecord>& records, LogReadResult& result,
-             std::ostream& err) {
-    result = ReadCallLog(path, records);
-    if (result.status == LogReadResult::Status::Missing) {
+std::unique_ptr<LogWalker> openLog(const std::string& path, std::ostream& err) {
+    OpenedLog opened = OpenLogForWalk(path);
+    if (opened.status == ReadStatus::Missing)
         err << "tollwick-cli: no call log at " << path << "\n";
-        return false;
-    }
-    if (result.status == LogReadResult::Status::Unreadable) {
-        err << "tollwick-cli: " << result.message << "\n";
-        return false;
-    }
-    return true;
+    if (opened.status == ReadStatus::Failed) err << "tollwick-cli: " << opened.error << "\n";
+    return std::move(opened.walker);
 }
 
 int dump(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::vector<CallRecord> records;
-    LogReadResult result;
-    if (!readLog(path, records, result, err)) return 2;
-    for (const CallRecord& record : records) dumpRecord(record, out);
-    if (result.ok()) return 0;
-    err << "tollwick-cli: " << path << ": " << result.message << " (after "
-        << recordsText(result.records) << ")\n";
+    const auto walker = openLog(path, err);
+    if (!walker) return 2;
+    const LogSummary summary =
+        WalkToEnd(*walker, [&](CallRecord& record, LogWalker&) { dumpRecord(record, out); });
+    if (summary.failed) {
+        err << "tollwick-cli: " << summary.error << "\n";
+        return 2;
+    }
+    if (summary.whole()) return 0;
+    err << "tollwick-cli: " << path << ": " << DamageText(summary.damage) << " (skipped; "
+        << recordsText(summary.records) << " read)\n";
     return 1;
 }
 
 int check(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::vector<CallRecord> records;
-    LogReadResult result;
-    if (!readLog(path, records, result, err)) return 2;
-    if (result.ok()) {
-        out << path << ": whole, " << recordsText(result.records) << "\n";
+    const auto walker = openLog(path, err);
+    if (!walker) return 2;
+    const LogSummary summary = WalkToEnd(*walker);
+    if (summary.failed) {
+        err << "tollwick-cli: " << summary.error << "\n";
+        return 2;
+    }
+    if (summary.whole()) {
+        out << path << ": whole, " << recordsText(summary.records) << "\n";
         return 0;
     }
-    out << path << ": " << result.message << " (after " << recordsText(result.records) << ")\n";
+    out << path << ": " << DamageText(summary.damage) << "; " << summary.records
+        << " whole records\n";
+    for (const LogDamage& d : summary.damage) out << damageLine(d);
     return 1;
 }
 
 int repair(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::vector<CallRecord> records;
-    LogReadResult before;
-    if (!readLog(path, records, before, err)) return 2;
+    if (!PathExists(path)) {
+        err << "tollwick-cli: no call log at " << path << "\n";
+        return 2;
+    }
     const RepairResult result = RepairCallLog(path);
     if (!result.ok) {
         err << "tollwick-cli: " << result.message << "\n";
@@ -103,6 +116,7 @@ int repair(const std::string& path, std::ostream& out, std::ostream& err) {
     }
     out << path << ": kept " << recordsText(result.keptRecords) << " (" << result.keptBytes
         << " bytes), moved " << result.movedBytes << " bytes to " << path << kDamagedSuffix << "\n";
+    for (const LogDamage& d : result.moved) out << damageLine(d);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/locked_file.h"
 
+#include "platform/file_reader.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -83,6 +85,23 @@ bool LockedFile::readAll(std::string& bytes) {
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !readFrom(fd_, static_cast<size_t>(st.st_size), bytes))
         return fail("cannot read");
+    return true;
+}
+
+long long LockedFile::readAt(uint64_t offset, char* buffer, size_t count) {
+    const long long n = ReadAtOffset(fd_, offset, buffer, count);
+    if (n < 0) fail("cannot read");
+    return n;
+}
+
+bool LockedFile::identity(FileIdentity& id) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return fail("cannot read the status of");
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return true;
 }
 

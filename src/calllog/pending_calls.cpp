@@ -1,0 +1,98 @@
+#include "calllog/pending_calls.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+#include "calllog/record_format.h"
+#include "platform/atomic_file.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace tollwick {
+namespace {
+
+// A name for the log that stays the same from run to run.
+std::string logTag(const std::string& logPath) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : logPath) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+CallRecord asRecord(const FinishedCall& call) {
+    CallRecord r;
+    r.phoneLine = call.phoneLineName;
+    r.entryName = call.connection.entryName;
+    r.phoneNumber = call.connection.phoneNumber;
+    r.callType = call.phoneLineKey;
+    r.startTime = call.connection.startTime;
+    r.endTime = call.endTime;
+    return r;
+}
+
+} // namespace
+
+std::vector<std::string> PendingCallPaths(const std::string& logPath) {
+    std::vector<std::string> paths = {logPath + kPendingSuffix};
+    const std::string tagged = "/Tollwick-" + logTag(logPath) + kPendingSuffix;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+        paths.push_back(runtime + tagged);
+    paths.push_back(ConfigHome() + "/Brackwater" + tagged);
+    return paths;
+}
+
+std::string KeepPendingCalls(const std::string& logPath, const std::deque<FinishedCall>& calls) {
+    std::string bytes;
+    for (const FinishedCall& call : calls) EncodeRecord(asRecord(call), bytes);
+    std::string written;
+    for (const std::string& path : PendingCallPaths(logPath)) {
+        if (!calls.empty() && written.empty()) {
+            if (EnsureDirectory(DirectoryOf(path), 0700) &&
+                WriteFileAtomically(path, bytes, 0600)) {
+                written = path;
+                continue;
+            }
+        }
+        if (PathExists(path)) std::remove(path.c_str());
+    }
+    return written;
+}
+
+std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath) {
+    std::vector<FinishedCall> calls;
+    for (const std::string& path : PendingCallPaths(logPath)) {
+        std::string bytes, error;
+        if (ReadFileContent(path, bytes, error) != ReadStatus::Read) continue;
+        std::vector<CallRecord> records;
+        WalkLog(bytes, &records);
+        for (CallRecord& r : records) {
+            if (r.callType == kCallTypeNotAvailable) r.callType.clear();
+            const auto same = [&r](const FinishedCall& c) {
+                return c.connection.entryName == r.entryName &&
+                       c.connection.phoneNumber == r.phoneNumber &&
+                       c.connection.startTime == r.startTime && c.endTime == r.endTime;
+            };
+            bool seen = false;
+            for (const FinishedCall& c : calls) seen = seen || same(c);
+            if (seen) continue;
+            FinishedCall call;
+            call.connection.entryName = std::move(r.entryName);
+            call.connection.phoneNumber = std::move(r.phoneNumber);
+            call.connection.startTime = r.startTime;
+            call.endTime = r.endTime;
+            call.phoneLineKey = std::move(r.callType);
+            call.phoneLineName = std::move(r.phoneLine);
+            call.stamped = true;
+            calls.push_back(std::move(call));
+        }
+    }
+    return calls;
+}
+
+} // namespace tollwick

@@ -1,0 +1,33 @@
+#pragma once
+// Finished calls that could not be written to the call log (a full disk) are
+// kept in a small pending file until a later drain or start logs them. The
+// file goes to the first of these places that takes it: beside the log
+// ("Tollwick.log.pending"), the user's runtime folder ($XDG_RUNTIME_DIR,
+// usually a file system in memory), then the store's folder; the runtime and
+// store copies are named after the log they belong to. A pending file holds
+// the calls in the log's record layout, the phone line's key in the call-type
+// field.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "calllog/finished_call.h"
+
+namespace tollwick {
+
+inline constexpr const char* kPendingSuffix = ".pending";
+
+// The places tried, in order.
+std::vector<std::string> PendingCallPaths(const std::string& logPath);
+
+// Writes the calls to the first place that takes them and removes the copies
+// elsewhere; with no calls, removes every copy. The path written (empty when
+// none took them, or when there were no calls).
+std::string KeepPendingCalls(const std::string& logPath, const std::deque<FinishedCall>& calls);
+
+// The calls kept for the log, from every place, oldest first, stamped as they
+// ended (a call found in two places is taken once).
+std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath);
+
+} // namespace tollwick

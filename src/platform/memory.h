@@ -1,0 +1,9 @@
+#pragma once
+// Giving memory back to the system.
+
+namespace tollwick {
+
+// Returns freed heap memory to the system (after a large load is dropped).
+void ReturnFreedMemory();
+
+} // namespace tollwick

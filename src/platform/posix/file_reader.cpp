@@ -1,0 +1,54 @@
+#include "platform/file_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tollwick {
+
+long long ReadAtOffset(int fd, uint64_t offset, char* buffer, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<long long>(got);
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReadStatus FileReader::open(const std::string& path) {
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        if (errno == ENOENT) return ReadStatus::Missing;
+        error_ = "cannot open " + path + ": " + std::strerror(errno);
+        return ReadStatus::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        error_ = "cannot read " + path + ": " + std::strerror(errno);
+        return ReadStatus::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error_ = "cannot read " + path + ": not a regular file";
+        return ReadStatus::Failed;
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+    return ReadStatus::Read;
+}
+
+long long FileReader::readAt(uint64_t offset, char* buffer, size_t count) {
+    const long long n = ReadAtOffset(fd_, offset, buffer, count);
+    if (n < 0) error_ = "cannot read " + path_ + ": " + std::strerror(errno);
+    return n;
+}
+
+} // namespace tollwick
