@@ -103,6 +103,9 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
     if (lock_.held()) RemoveStaleTemporaryFiles({store_->filePath(), logPath_});
     steps_.push_back("log path");
+    // Calls an earlier run could not write (a full disk) are logged first.
+    finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));
+    if (finishedCalls_->restoreKept() > 0) TellAfterDrain(finishedCalls_->drain());
     // The printer-settings path joins the log path here.
 
     LoadSettings();
@@ -121,7 +124,6 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     remoteAccess_ = environment.remoteAccess ? std::move(environment.remoteAccess)
                                              : CreateRemoteAccessFromEnvironment();
     monitor_ = std::make_unique<CConnectionMonitor>(remoteAccess_.get());
-    finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));
     ConnectionEventHooks hooks;
     hooks.activeCountChanged = [this](int count) {
         if (mainWindow_) {
@@ -227,12 +229,19 @@ void CTollwickApp::DrainFinishedCalls() {
         ScheduleDrain();
         return;
     }
-    const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
-    // Called from the heartbeat too, which must not wait on the box.
-    if (!result.message.empty()) {
-        ShowMessageBoxLater(mainWindow_ ? mainWindow_->OwnerWindow() : nullptr,
-                            QString::fromStdString(result.message), QString::fromUtf8(kAppTitle),
-                            MessageIcon::Warning, MessageButtons::Ok);
+    TellAfterDrain(finishedCalls_->drain());
+}
+
+void CTollwickApp::TellAfterDrain(const FinishedCallQueue::DrainResult& result) {
+    // Called from the heartbeat and at start-up, which must not wait on a box;
+    // the owner is looked up when the box is shown.
+    for (const std::string& text : {result.notice, result.message}) {
+        if (text.empty()) continue;
+        QTimer::singleShot(0, this, [this, box = QString::fromStdString(text)] {
+            ShowMessageBoxLater(mainWindow_ ? mainWindow_->OwnerWindow() : nullptr, box,
+                                QString::fromUtf8(kAppTitle), MessageIcon::Warning,
+                                MessageButtons::Ok);
+        });
     }
 }
 

@@ -18,6 +18,7 @@
 #include "app/dialog_links.h"
 #include "app/main_window_link.h"
 #include "app/message_box.h"
+#include "calllog/finished_call_queue.h"
 #include "model/unregistered_entries.h"
 #include "monitor/active_connection.h"
 #include "platform/instance_lock.h"
@@ -31,7 +32,6 @@ namespace tollwick {
 
 class CConnectionMonitor;
 class ConnectionEvents;
-class FinishedCallQueue;
 
 inline constexpr const char* kAppTitle = "Tollwick";
 inline constexpr const char* kAlreadyRunningText = "Tollwick is already running!";
@@ -140,6 +140,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Tells the user what a drain has to say, once the loop runs.
+    void TellAfterDrain(const FinishedCallQueue::DrainResult& result);
     void InstallTerminationHandlers();
     void ScheduleDrain();
 

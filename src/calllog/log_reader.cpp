@@ -33,6 +33,22 @@ bool statusKnown(uint32_t status) { return status <= static_cast<uint32_t>(DateT
 
 bool daysPlausible(double days) { return std::isfinite(days) && std::fabs(days) <= kMaxDays; }
 
+// Names hold no control bytes below a tab; the fixed fields that bytes out of
+// step would take for text do (statuses, bands, small counts).
+bool textSound(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x09) return false;
+    return true;
+}
+
+// As a writer leaves a time: valid to a whole second, or not valid and zero.
+// Bytes that merely fit the layout seldom are.
+bool timeSound(uint32_t status, double days) {
+    if (status != static_cast<uint32_t>(DateTimeStatus::Valid)) return days == 0.0;
+    const double seconds = days * 86400.0;
+    return std::fabs(seconds - std::round(seconds)) < 1e-3;
+}
+
 } // namespace
 
 // The bytes of the log around the place being read: all of them for a walk in
@@ -107,7 +123,7 @@ std::string_view LogWalker::recordBytes() {
 }
 
 LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t& end,
-                                  std::string* problem) {
+                                  std::string* problem, bool strict) {
     Window& in = *window_;
     const uint64_t size = in.size();
     uint64_t p = offset;
@@ -152,6 +168,16 @@ LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t&
     p += 32;
     if (!statusKnown(startStatus) || !daysPlausible(start)) return bad("start time is not a date");
     if (!statusKnown(endStatus) || !daysPlausible(finish)) return bad("end time is not a date");
+    if (strict && !(timeSound(startStatus, start) && timeSound(endStatus, finish)))
+        return Parse::Bad;
+    if (strict) {
+        for (int i = 0; i < 4; ++i) {
+            if (textLength[i] == 0) continue;
+            const char* text = in.at(textAt[i], textLength[i]);
+            if (!text && in.failed()) return Parse::Failed;
+            if (!text || !textSound(std::string_view(text, textLength[i]))) return Parse::Bad;
+        }
+    }
     if (count > (size - p) / kSegmentBytes)
         return bad(std::to_string(count) + " segments run past the end of the file");
 
@@ -197,23 +223,30 @@ LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t&
     return Parse::Ok;
 }
 
+LogWalker::Parse LogWalker::chainFrom(uint64_t start, std::vector<uint64_t>& ends) {
+    const uint64_t size = window_->size();
+    ends.clear();
+    uint64_t p = start;
+    while (p < size && ends.size() < kResyncRecords) {
+        uint64_t end = 0;
+        const Parse parsed = parse(p, nullptr, end, nullptr, true);
+        if (parsed == Parse::Failed) return parsed;
+        if (parsed == Parse::Bad) return parsed;
+        ends.push_back(end);
+        p = end;
+    }
+    return Parse::Ok;
+}
+
 LogWalker::Parse LogWalker::findResync(uint64_t from, uint64_t& resync) {
     const uint64_t size = window_->size();
+    std::vector<uint64_t> ends, laterEnds;
     for (uint64_t candidate = from + 1; candidate + kMinRecordBytes <= size; ++candidate) {
-        uint64_t p = candidate;
-        size_t whole = 0;
-        for (;;) {
-            if (p == size || whole >= kResyncRecords) {
-                resync = candidate;
-                return Parse::Ok;
-            }
-            uint64_t end = 0;
-            const Parse parsed = parse(p, nullptr, end, nullptr);
-            if (parsed == Parse::Failed) return parsed;
-            if (parsed == Parse::Bad) break;
-            p = end;
-            ++whole;
-        }
+        const Parse parsed = chainFrom(candidate, ends);
+        if (parsed == Parse::Failed) return parsed;
+        if (parsed == Parse::Bad) continue;
+        resync = candidate;
+        return Parse::Ok;
     }
     resync = size;
     return Parse::Ok;

@@ -6,8 +6,9 @@
 // whole record or the next stretch of damaged bytes: the walk does not stop at
 // damage. After a record that does not read (a field out of its range or one
 // that runs past the end), it looks for the first later offset from which whole
-// records follow: either records that run exactly to the end of the file, or
-// kResyncRecords whole records in a row. The bytes before that offset are one
+// records follow, their times as a writer leaves them (valid to the second, or
+// not valid and zero): either records that run exactly to the end of the file,
+// or kResyncRecords such records in a row. The bytes before that offset are one
 // damaged stretch and the walk goes on there. When no such offset exists the
 // damage runs to the end of the file: a torn tail, as a writer that was
 // stopped leaves.
@@ -88,7 +89,13 @@ public:
 private:
     class Window;
     enum class Parse { Ok, Bad, Failed };
-    Parse parse(uint64_t offset, CallRecord* record, uint64_t& end, std::string* problem);
+    // strict: the times must also be as a writer leaves them (looking for
+    // where records start again).
+    Parse parse(uint64_t offset, CallRecord* record, uint64_t& end, std::string* problem,
+                bool strict = false);
+    // Whole records from start: Ok when they run exactly to the end of the
+    // bytes or kResyncRecords of them follow each other (their ends in ends).
+    Parse chainFrom(uint64_t start, std::vector<uint64_t>& ends);
     Parse findResync(uint64_t from, uint64_t& resync);
 
     std::unique_ptr<Window> window_;

@@ -148,6 +148,9 @@ void CTollwickDlg::RunPurgeDecision() {
         if (ended_) return;
         step = AnswerPurgeQuestion(app_.GetLogPath(), settings, answer == MessageAnswer::Yes);
     }
+    if (!step.notice.empty() && !ended_)
+        ShowMessageBox(this, QString::fromStdString(step.notice), qs(kAppTitle),
+                       MessageIcon::Warning, MessageButtons::Ok);
     if (step.action == PurgeStep::Action::ShowFailure && !ended_)
         ShowMessageBox(this, QString::fromUtf8(step.text.data(), step.text.size()), qs(kAppTitle),
                        MessageIcon::Stop, MessageButtons::Ok);

@@ -1,6 +1,8 @@
 #include "calllog/log_file.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +163,160 @@ TEST(LogFile, UnreadableLogIsNotMistakenForAMissingOne) {
     const LogReadResult read = ReadCallLog(dir.file("Tollwick.log"), records);
     EXPECT_EQ(read.status, LogReadResult::Status::Unreadable);
     EXPECT_FALSE(read.message.empty());
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+// A log of `count` records and where each record starts (the last entry is the end).
+struct SampleLog {
+    std::string bytes;
+    std::vector<size_t> starts;
+    explicit SampleLog(int count) {
+        for (int n = 1; n <= count; ++n) {
+            starts.push_back(bytes.size());
+            EncodeRecord(test::MakeRecord(n, 1 + n % 3), bytes);
+        }
+        starts.push_back(bytes.size());
+    }
+    std::string record(int n) const {
+        return bytes.substr(starts[n - 1], starts[n] - starts[n - 1]);
+    }
+};
+
+std::vector<std::string> entryNames(const std::string& path) {
+    std::vector<CallRecord> records;
+    ReadCallLog(path, records);
+    std::vector<std::string> names;
+    for (const CallRecord& r : records) names.push_back(r.entryName);
+    return names;
+}
+
+std::vector<std::string> entriesExcept(int count, std::initializer_list<int> gone) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= count; ++n)
+        if (std::find(gone.begin(), gone.end(), n) == gone.end())
+            names.push_back("Entry " + std::to_string(n));
+    return names;
+}
+
+TEST(LogFile, DamageInTheMiddleCostsOnlyItsOwnBytes) {
+    const int kCount = 20;
+    const SampleLog sample(kCount);
+    const size_t r8 = sample.starts[7]; // record 8
+    const size_t r8Length = sample.starts[8] - r8;
+    const size_t r19 = sample.starts[18];
+    // Strings of records 1-9 take 32 bytes ("BT", "Entry 8", "0845 1008", "Local Call"),
+    // then come the start and end times (status first), the cost and the segment count.
+    const size_t kTimes = 32;
+    const struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        size_t offset, length; // the damaged bytes in the damaged log
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"a flipped byte in a time's status", [&](std::string& b) { b[r8 + kTimes + 1] ^= 0x40; },
+         r8, r8Length, entriesExcept(kCount, {8})},
+        {"a segment count far too large", [&](std::string& b) { b[r8 + kTimes + 31] = '\x7f'; }, r8,
+         r8Length, entriesExcept(kCount, {8})},
+        {"an unknown rate band", [&](std::string& b) { b[sample.starts[8] - 1] = '\x09'; }, r8,
+         r8Length, entriesExcept(kCount, {8})},
+        {"a length prefix cut short", [&](std::string& b) { b[r8] = '\xff'; }, r8, r8Length,
+         entriesExcept(kCount, {8})},
+        {"stray bytes between records",
+         [&](std::string& b) { b.insert(sample.starts[8], "stray bytes"); }, sample.starts[8], 11,
+         entriesExcept(kCount, {})},
+        {"the last but one record, one whole record after it",
+         [&](std::string& b) { b[r19 + kTimes + 1 + 12 + 1] ^= 0x10; }, r19,
+         sample.starts[19] - r19, entriesExcept(kCount, {19})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("Tollwick.log");
+        std::string damaged = sample.bytes;
+        c.damage(damaged);
+        ASSERT_TRUE(WriteFileAtomically(path, damaged));
+
+        // Readers read past the damage and say where it is.
+        std::vector<CallRecord> records;
+        const LogReadResult read = ReadCallLog(path, records);
+        EXPECT_EQ(read.status, LogReadResult::Status::Damaged);
+        ASSERT_EQ(read.damage.size(), 1u);
+        EXPECT_EQ(read.damage[0].offset, c.offset);
+        EXPECT_EQ(read.damage[0].length, c.length);
+        EXPECT_FALSE(read.damage[0].torn);
+        EXPECT_EQ(entryNames(path), c.kept);
+
+        // The next append moves only the damaged bytes aside.
+        const AppendResult appended = AppendCallRecord(path, test::MakeRecord(99));
+        ASSERT_TRUE(appended.ok) << appended.message;
+        EXPECT_EQ(appended.movedBytes, c.length);
+        std::vector<std::string> expected = c.kept;
+        expected.push_back("Entry 99");
+        EXPECT_EQ(entryNames(path), expected);
+        EXPECT_EQ(contentOf(path), damaged.substr(0, c.offset) +
+                                       damaged.substr(c.offset + c.length) +
+                                       EncodeRecord(test::MakeRecord(99)));
+        EXPECT_EQ(test::MovedPieces(contentOf(path + kDamagedSuffix)),
+                  std::vector<std::string>{damaged.substr(c.offset, c.length)});
+        EXPECT_EQ(modeOf(path), 0600u);
+    }
+}
+
+TEST(LogFile, DamageWithNoWholeRecordsAfterItIsATornTail) {
+    const SampleLog sample(6);
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    // Record 5 damaged and record 6 cut short: nothing whole follows the damage.
+    std::string damaged = sample.bytes.substr(0, sample.bytes.size() - 5);
+    damaged[sample.starts[4] + 33] = '\x33'; // a status byte
+    ASSERT_TRUE(WriteFileAtomically(path, damaged));
+    const RepairResult repaired = RepairCallLog(path);
+    ASSERT_TRUE(repaired.ok) << repaired.message;
+    ASSERT_EQ(repaired.moved.size(), 1u);
+    EXPECT_TRUE(repaired.moved[0].torn);
+    EXPECT_EQ(repaired.moved[0].offset, sample.starts[4]);
+    EXPECT_EQ(contentOf(path), sample.bytes.substr(0, sample.starts[4]));
+    EXPECT_EQ(repaired.keptRecords, 4u);
+}
+
+TEST(LogFile, AnAppenderWalksAgainOnlyWhenTheLogIsNotAsItLeftIt) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    CallLogAppender appender(path);
+    for (int n = 1; n <= 6; ++n) ASSERT_TRUE(appender.append(test::MakeRecord(n)).ok);
+    const std::string whole = contentOf(path);
+
+    // Torn bytes added by someone else (a longer file).
+    appendRaw(path, "\x05"
+                    "ab");
+    AppendResult appended = appender.append(test::MakeRecord(7));
+    EXPECT_EQ(appended.movedBytes, 3u);
+
+    // A byte changed in place: the same size, a later modification time.
+    ::usleep(20000); // past the file system's time granularity
+    std::string bytes = contentOf(path);
+    const size_t second = EncodeRecord(test::MakeRecord(1)).size();
+    bytes[second + 33] ^= 0x55; // a status byte of record 2
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data() + second + 33, 1, second + 33), 1);
+    ::close(fd);
+    appended = appender.append(test::MakeRecord(8));
+    ASSERT_TRUE(appended.ok) << appended.message;
+    ASSERT_EQ(appended.moved.size(), 1u);
+    EXPECT_EQ(appended.moved[0].offset, second);
+    EXPECT_EQ(entryNames(path), entriesExcept(8, {2}));
+
+    // Replaced by another file.
+    ASSERT_TRUE(WriteFileAtomically(path, whole + "\x01"));
+    appended = appender.append(test::MakeRecord(9));
+    EXPECT_EQ(appended.movedBytes, 1u);
+    EXPECT_EQ(contentOf(path), whole + EncodeRecord(test::MakeRecord(9)));
 }
 
 } // namespace
