@@ -1,5 +1,6 @@
 #include "app/tollwick_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -242,6 +243,15 @@ void CTollwickApp::TellAfterDrain(const FinishedCallQueue::DrainResult& result) 
                                 QString::fromUtf8(kAppTitle), MessageIcon::Warning,
                                 MessageButtons::Ok);
         });
+    }
+}
+
+void CTollwickApp::DrainFinishedCallsNow() {
+    if (!finishedCalls_ || finishedCalls_->empty() || tollwick::IsMessageBoxShowing()) return;
+    const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
+    if (!result.message.empty()) {
+        ShowMessageBox(QApplication::activeModalWidget(), QString::fromStdString(result.message),
+                       QString::fromUtf8(kAppTitle), MessageIcon::Warning, MessageButtons::Ok);
     }
 }
 

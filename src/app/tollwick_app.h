@@ -91,6 +91,9 @@ public:
     // Logs what is queued when in the application's own loop; a failed call
     // stays queued for the next try. The heartbeat calls this too.
     void DrainFinishedCalls();
+    // Logs what is queued now, from a dialog's own handler inside its modal
+    // loop (the report's Refresh), unless a message box is up.
+    void DrainFinishedCallsNow();
     // At shutdown: one last attempt for every queued call, whatever the loop.
     void DrainFinishedCallsAtExit();
     std::size_t QueuedFinishedCalls() const;

@@ -25,6 +25,7 @@
 #include "ui/connection_status_dlg.h"
 #include "ui/dialog_scaffold.h"
 #include "ui/main_window_commands.h"
+#include "ui/reports_link.h"
 #include "ui/tray_tip.h"
 
 static void initTollwickResources() { Q_INIT_RESOURCE(tollwick); }
@@ -60,7 +61,7 @@ std::vector<ControlDesign> MainWindowControls() {
         ColourButtonDesign(n::kPhoneLines, "Phone Lines", {40, 104, 70, 30},
                            {{255, 153, 0}, {0, 51, 102}, {51, 51, 0}, white}, kDisabled),
         ColourButtonDesign(n::kReports, "Reports", {270, 103, 70, 30},
-                           {{0, 153, 153}, {102, 51, 51}, {0, 51, 51}, white}, kDisabled),
+                           {{0, 153, 153}, {102, 51, 51}, {0, 51, 51}, white}),
         ColourButtonDesign(n::kAbout, "About", {128, 125, 60, 20},
                            {{153, 153, 0}, {51, 51, 102}, {51, 51, 0}, white}),
         ColourButtonDesign(n::kHelp, "Help", {198, 125, 60, 20},
@@ -118,6 +119,10 @@ void CTollwickDlg::BuildControls(DialogBaseUnits units) {
     connect(FindControl<CColourButton>(*this, main_controls::kHelp), &QPushButton::clicked, this,
             [this] { RequestHelp(*this, app_); });
     InstallHelpKey(*this, app_);
+    connect(FindControl<CColourButton>(*this, main_controls::kReports), &QPushButton::clicked, this,
+            [this] {
+                if (const ReportsCommand& reports = GetReportsCommand()) reports(app_, *this);
+            });
 }
 
 void CTollwickDlg::Initialise() {

@@ -1,0 +1,199 @@
+#include "reports/grid_ctrl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "reports/report_grid_model.h"
+
+namespace tollwick {
+namespace {
+
+// Room beside a cell's text, as the style's item margins leave it.
+constexpr int kTextMargin = 8;
+
+} // namespace
+
+CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false); // drawn here, horizontal and vertical apart
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setSortingEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSectionsMovable(false);
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (headerClicked_) headerClicked_(column);
+    });
+}
+
+void CGridCtrl::SetReportModel(ReportGridModel* model) {
+    model_ = model;
+    setModel(model);
+}
+
+void CGridCtrl::SetSortColumn(int column) {
+    sortColumn_ = column;
+    QHeaderView* header = horizontalHeader();
+    const bool shown = column >= 0 && column < kReportColumnCount;
+    header->setSortIndicatorShown(shown);
+    // Qt's ascending triangle points up; the report's ascending date order is
+    // newest first, shown as it is for every other column.
+    if (shown) header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void CGridCtrl::SetSortAscending(bool ascending) {
+    ascending_ = ascending;
+    SetSortColumn(sortColumn_);
+}
+
+void CGridCtrl::SetGridLines(int lines) {
+    gridLines_ = lines & 3;
+    viewport()->update();
+}
+
+void CGridCtrl::SetColumnWidth(int column, int width) {
+    if (column < 0 || column >= kReportColumnCount || width < 0) return;
+    horizontalHeader()->resizeSection(column, width);
+}
+
+int CGridCtrl::GetColumnWidth(int column) const { return horizontalHeader()->sectionSize(column); }
+
+std::array<int, kReportColumnCount> CGridCtrl::ColumnWidths() const {
+    std::array<int, kReportColumnCount> widths{};
+    for (int c = 0; c < kReportColumnCount; ++c) widths[c] = GetColumnWidth(c);
+    return widths;
+}
+
+void CGridCtrl::AutoSizeColumns() {
+    if (!model_) return;
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics headers = horizontalHeader()->fontMetrics();
+    const int rows = model_->rowCount();
+    for (int c = 0; c < kReportColumnCount; ++c) {
+        if (GetColumnWidth(c) <= 0) continue;
+        // Header text with room for the sort triangle.
+        int widest = headers.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
+                     2 * kTextMargin + headers.height();
+        // Texts repeat (entries, lines, call types): each is measured once.
+        std::unordered_map<std::string, int> measured;
+        for (int r = 0; r < rows; ++r) {
+            std::string text = model_->CellText(r, c);
+            auto [it, added] = measured.try_emplace(std::move(text), 0);
+            if (added) it->second = cells.horizontalAdvance(QString::fromStdString(it->first));
+            widest = std::max(widest, it->second + 2 * kTextMargin);
+        }
+        horizontalHeader()->resizeSection(c, widest);
+    }
+}
+
+QString CGridCtrl::SelectedText() const {
+    if (!model_) return {};
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::string text;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i) text += '\n';
+        for (int c = 0; c < kReportColumnCount; ++c) {
+            if (c) text += '\t';
+            text += model_->CellText(rows[i].row(), c);
+        }
+    }
+    return QString::fromStdString(text);
+}
+
+void CGridCtrl::CopySelection() const {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void CGridCtrl::SelectFirstRow() {
+    if (!model_ || model_->rowCount() == 0) return;
+    selectionModel()->select(model_->index(0, 0),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+int CGridCtrl::RowUnderPointer() const {
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    if (!viewport()->rect().contains(point)) return -1;
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : -1;
+}
+
+void CGridCtrl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Only over a data row; never the dialog's default button.
+        const int row = RowUnderPointer();
+        if (row >= 0 && rowActivated_) rowActivated_(row);
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) ||
+        (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && rowActivated_) rowActivated_(index.row());
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void CGridCtrl::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!model_ || gridLines_ == 0) return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Mid), 0));
+    const QRect area = viewport()->rect();
+    const int rows = model_->rowCount();
+    const int firstRow = std::max(0, rowAt(area.top()));
+    int lastRow = rowAt(area.bottom());
+    if (lastRow < 0) lastRow = rows - 1;
+    int bottom = area.top();
+    if (rows > 0) bottom = rowViewportPosition(lastRow) + rowHeight(lastRow) - 1;
+    int right = area.left();
+    for (int c = 0; c < kReportColumnCount; ++c)
+        if (!isColumnHidden(c)) right = std::max(right, columnViewportPosition(c) + columnWidth(c) - 1);
+    if (gridLines_ & 1) {
+        for (int r = firstRow; r <= lastRow && r < rows; ++r) {
+            const int y = rowViewportPosition(r) + rowHeight(r) - 1;
+            painter.drawLine(area.left(), y, right, y);
+        }
+    }
+    if ((gridLines_ & 2) && rows > 0) {
+        for (int c = 0; c < kReportColumnCount; ++c) {
+            if (isColumnHidden(c) || columnWidth(c) <= 0) continue;
+            const int x = columnViewportPosition(c) + columnWidth(c) - 1;
+            painter.drawLine(x, area.top(), x, bottom);
+        }
+    }
+}
+
+} // namespace tollwick

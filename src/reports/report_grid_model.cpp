@@ -1,0 +1,85 @@
+#include "reports/report_grid_model.h"
+
+#include <vector>
+
+namespace tollwick {
+
+ReportGridModel::ReportGridModel(const ReportHistory& history, QObject* parent)
+    : QAbstractTableModel(parent), history_(history) {}
+
+int ReportGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ReportGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kReportColumnCount;
+}
+
+const CallRecord* ReportGridModel::Record(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
+    const uint32_t index = rows_[row];
+    return index < history_.records().size() ? &history_.records()[index] : nullptr;
+}
+
+std::string ReportGridModel::CellText(int row, int column) const {
+    const CallRecord* record = Record(row);
+    if (!record || column < 0 || column >= kReportColumnCount) return {};
+    return formatter_.text(*record, static_cast<ReportColumn>(column));
+}
+
+QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return QString::fromStdString(CellText(index.row(), index.column()));
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(CellText(index.row(), index.column())).trimmed();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case kRecordIndexRole:
+        return index.column() == 0 ? QVariant(rows_[index.row()]) : QVariant();
+    default: return {};
+    }
+}
+
+QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kReportColumnCount) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return QString::fromUtf8(kReportHeaders[section].data(), kReportHeaders[section].size());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+Qt::ItemFlags ReportGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ReportGridModel::SetRows(ReportRows rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void ReportGridModel::SortRows(int column, bool ascending) {
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const ReportRows before = rows_;
+    SortReportRows(rows_, history_.records(), column, ascending);
+    // Where each record's row went.
+    std::vector<int> newRowOf(history_.records().size(), -1);
+    for (size_t r = 0; r < rows_.size(); ++r) newRowOf[rows_[r]] = static_cast<int>(r);
+    const QModelIndexList old = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(old.size());
+    for (const QModelIndex& i : old)
+        moved.append(index(newRowOf[before[i.row()]], i.column()));
+    changePersistentIndexList(old, moved);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace tollwick

@@ -1,0 +1,17 @@
+#include "reports/reports_command.h"
+
+#include "reports/connection_summary_dlg.h"
+#include "ui/reports_link.h"
+#include "ui/tollwick_dlg.h"
+
+namespace tollwick {
+
+void RunConnectionSummary(CTollwickApp& app, CTollwickDlg& mainWindow) {
+    CConnectionSummaryDlg dialog(app, &mainWindow);
+    if (!dialog.Open()) return;
+    mainWindow.RunChildDialog(dialog);
+}
+
+void InstallReports() { SetReportsCommand(&RunConnectionSummary); }
+
+} // namespace tollwick
