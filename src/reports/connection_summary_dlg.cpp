@@ -12,6 +12,7 @@
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
 #include "platform/clock.h"
+#include "reports/cost_breakdown_dlg.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
 #include "ui/dialog_scaffold.h"
@@ -46,16 +47,7 @@ std::vector<ControlDesign> Controls() {
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
 
-CConnectionSummaryDlg::BreakdownRunner& breakdownRunner() {
-    static CConnectionSummaryDlg::BreakdownRunner runner;
-    return runner;
-}
-
 } // namespace
-
-void CConnectionSummaryDlg::SetBreakdownRunner(BreakdownRunner runner) {
-    breakdownRunner() = std::move(runner);
-}
 
 CConnectionSummaryDlg::CConnectionSummaryDlg(CTollwickApp& app, QWidget* parent)
     : QDialog(parent, kDesign.flags), app_(app) {
@@ -181,7 +173,9 @@ bool CConnectionSummaryDlg::LoadHistory(bool showErrors) {
     switch (result.status) {
     case LogReadResult::Status::Whole: return true;
     case LogReadResult::Status::Missing:
-        if (showErrors) ShowMessageBox(this, qs(kNoHistory), qs(kReadError), MessageIcon::None, MessageButtons::Ok);
+        if (showErrors)
+            ShowMessageBox(this, qs(kNoHistory), qs(kReadError), MessageIcon::None,
+                           MessageButtons::Ok);
         return false;
     case LogReadResult::Status::Damaged:
         // The calls before the damage are kept and shown.
@@ -257,7 +251,9 @@ void CConnectionSummaryDlg::ShowCostBreakdown(const CallRecord& record) {
                        MessageButtons::Ok);
         return;
     }
-    if (breakdownRunner()) breakdownRunner()(*this, record);
+    CCostBreakdownDlg dialog(app_, this);
+    dialog.SetRecord(&record);
+    RunModal(dialog);
 }
 
 void CConnectionSummaryDlg::ApplyGridLines() {

@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 #include "reporting/grid_settings.h"
 #include "reporting/report_history.h"
 
@@ -47,10 +45,6 @@ class CConnectionSummaryDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // What opening a call's breakdown runs (the Cost Breakdown window), when
-    // the call has segments.
-    using BreakdownRunner = std::function<void(CConnectionSummaryDlg&, const CallRecord&)>;
-
     explicit CConnectionSummaryDlg(CTollwickApp& app, QWidget* parent = nullptr);
     ~CConnectionSummaryDlg() override;
 
@@ -78,8 +72,6 @@ public:
     void ExportGrid();
     void PrintGrid();
     void PageSetup();
-
-    static void SetBreakdownRunner(BreakdownRunner runner);
 
     CGridCtrl& Grid() const { return *grid_; }
     ReportGridModel& Model() const { return *model_; }

@@ -56,7 +56,8 @@ void CGridCtrl::SetSortColumn(int column) {
     header->setSortIndicatorShown(shown);
     // Qt's ascending triangle points up; the report's ascending date order is
     // newest first, shown as it is for every other column.
-    if (shown) header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (shown)
+        header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void CGridCtrl::SetSortAscending(bool ascending) {
@@ -180,7 +181,8 @@ void CGridCtrl::paintEvent(QPaintEvent* event) {
     if (rows > 0) bottom = rowViewportPosition(lastRow) + rowHeight(lastRow) - 1;
     int right = area.left();
     for (int c = 0; c < kReportColumnCount; ++c)
-        if (!isColumnHidden(c)) right = std::max(right, columnViewportPosition(c) + columnWidth(c) - 1);
+        if (!isColumnHidden(c))
+            right = std::max(right, columnViewportPosition(c) + columnWidth(c) - 1);
     if (gridLines_ & 1) {
         for (int r = firstRow; r <= lastRow && r < rows; ++r) {
             const int y = rowViewportPosition(r) + rowHeight(r) - 1;

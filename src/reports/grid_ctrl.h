@@ -48,7 +48,9 @@ public:
     void SelectFirstRow();
 
     // What a double click or Enter over a data row asks for: the row.
-    void SetRowActivated(std::function<void(int row)> handler) { rowActivated_ = std::move(handler); }
+    void SetRowActivated(std::function<void(int row)> handler) {
+        rowActivated_ = std::move(handler);
+    }
     // What a click on a header cell asks for: the column.
     void SetHeaderClicked(std::function<void(int column)> handler) {
         headerClicked_ = std::move(handler);

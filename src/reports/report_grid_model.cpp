@@ -32,14 +32,12 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return QString::fromStdString(CellText(index.row(), index.column()));
+    case Qt::ToolTipRole: return QString::fromStdString(CellText(index.row(), index.column()));
     case Qt::AccessibleTextRole:
         return QString::fromStdString(CellText(index.row(), index.column())).trimmed();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    case kRecordIndexRole:
-        return index.column() == 0 ? QVariant(rows_[index.row()]) : QVariant();
+    case kRecordIndexRole: return index.column() == 0 ? QVariant(rows_[index.row()]) : QVariant();
     default: return {};
     }
 }
@@ -50,8 +48,7 @@ QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, i
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return QString::fromUtf8(kReportHeaders[section].data(), kReportHeaders[section].size());
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
 }
 
@@ -76,8 +73,7 @@ void ReportGridModel::SortRows(int column, bool ascending) {
     const QModelIndexList old = persistentIndexList();
     QModelIndexList moved;
     moved.reserve(old.size());
-    for (const QModelIndex& i : old)
-        moved.append(index(newRowOf[before[i.row()]], i.column()));
+    for (const QModelIndex& i : old) moved.append(index(newRowOf[before[i.row()]], i.column()));
     changePersistentIndexList(old, moved);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "reports/reports_command.h"
 #include "ui/tollwick_dlg.h"
 
 namespace tollwick {
@@ -14,6 +15,7 @@ int RunTollwick(QApplication& application, CTollwickApp::Environment environment
         CTollwickApp::StartResult::AlreadyRunning)
         return 0;
     {
+        InstallReports();
         CTollwickDlg window(app);
         app.SetMainWindow(&window);
         QObject::connect(&window, &CTollwickDlg::ended, &application, &QCoreApplication::quit,

@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
         {names::kPhoneEntries, "Phone Entries", {5, 62, 70, 30}, false},
         {names::kStatus, "Status\n(unavailable)", {295, 62, 70, 30}, true},
         {names::kPhoneLines, "Phone Lines", {40, 104, 70, 30}, false},
-        {names::kReports, "Reports", {270, 103, 70, 30}, false},
+        {names::kReports, "Reports", {270, 103, 70, 30}, true},
         {names::kAbout, "About", {128, 125, 60, 20}, true},
         {names::kHelp, "Help", {198, 125, 60, 20}, true},
         {names::kOk, "OK", {106, 155, 60, 20}, true},

@@ -1,0 +1,331 @@
+// The Connection Summary report in a started application: the call log in
+// the temporary data folder, the clock at Monday 14 December 2026 10:00,
+// message boxes answered by the test hook.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "calllog/record_format.h"
+#include "platform/atomic_file.h"
+#include "reporting/grid_settings.h"
+#include "reports/connection_summary_dlg.h"
+#include "reports/grid_ctrl.h"
+#include "reports/report_grid_model.h"
+#include "store/general_settings.h"
+#include "support/ui_fixture.h"
+#include "ui/reports_link.h"
+
+namespace tollwick {
+namespace {
+
+namespace n = summary_controls;
+
+DateTime Dec(int day, int h, int mi = 0) { return DateTime::fromFields(2026, 12, day, h, mi); }
+
+CallRecord Call(const std::string& entry, DateTime start, long long seconds, float cost,
+                const std::string& type = "Local Call") {
+    CallRecord r;
+    r.phoneLine = "BT";
+    r.entryName = entry;
+    r.phoneNumber = "0845 079 0791";
+    r.callType = type;
+    r.startTime = start;
+    r.endTime = start + TimeSpan::fromSeconds(seconds);
+    r.cost = cost;
+    if (cost > 0) r.segments = {{TimeSpan::fromSeconds(seconds), cost, 0}};
+    return r;
+}
+
+class ConnectionSummaryDlgTest : public test::UiFixture {
+protected:
+    void WriteLog(const std::vector<CallRecord>& calls) {
+        std::filesystem::create_directories(std::filesystem::path(LogPath()).parent_path());
+        ASSERT_TRUE(WriteFileAtomically(LogPath(), EncodeRecords(calls)));
+    }
+    // Four calls: two this morning, one last Sunday, one in November.
+    void WriteFourCalls() {
+        WriteLog({Call("Demon", Dec(14, 9), 90, 1.5f), Call("Zen", Dec(13, 23, 59), 3909, 10.0f),
+                  Call("Work", Dec(14, 0, 1), 600, 2.0f, ""),
+                  Call("Old", DateTime::fromFields(2026, 11, 30, 12, 0), 59, 0.0f)});
+    }
+
+    // Opens the report as the Reports button does, without a modal loop.
+    std::unique_ptr<CConnectionSummaryDlg> Open() {
+        auto dialog = std::make_unique<CConnectionSummaryDlg>(*app_, window_.get());
+        tester_ = std::make_unique<QAbstractItemModelTester>(
+            &dialog->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        if (!dialog->Open()) return nullptr;
+        dialog->show();
+        QCoreApplication::processEvents();
+        return dialog;
+    }
+
+    static std::vector<std::string> Column(const CConnectionSummaryDlg& dialog, int column) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < dialog.Model().rowCount(); ++r)
+            texts.push_back(dialog.Model().CellText(r, column));
+        return texts;
+    }
+    static QAction* Action(QWidget& dialog, const char* name) {
+        return dialog.findChild<QAction*>(QString::fromUtf8(name));
+    }
+    static QPoint HeaderPoint(CConnectionSummaryDlg& d, int column) {
+        QHeaderView* h = d.Grid().horizontalHeader();
+        return {h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2};
+    }
+
+    std::unique_ptr<QAbstractItemModelTester> tester_;
+};
+
+TEST_F(ConnectionSummaryDlgTest, OpensWithEveryCallNewestFirstAndTheFirstRowSelected) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Connection Summary");
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Demon", "Work", "Zen", "Old"}));
+    EXPECT_EQ(Column(*d, 4)[1], "Not available");
+    EXPECT_EQ(Column(*d, 5)[2], "  1:05:09");
+    auto* display = Control<QComboBox>(*d, n::kDisplay);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->currentText(), "All Entries");
+    EXPECT_EQ(display->count(), 4);
+    const QModelIndexList selected = d->Grid().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 0);
+    EXPECT_TRUE(d->Grid().horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(d->Model().headerData(6, Qt::Horizontal).toString(), "Call Cost");
+    for (const char* action :
+         {n::kExportAction, n::kPageSetupAction, n::kPrintAction, n::kExitAction, n::kCopyAction,
+          n::kSelectAllAction, n::kAutoFitAction, n::kHorizontalLinesAction,
+          n::kVerticalLinesAction})
+        EXPECT_NE(Action(*d, action), nullptr) << action;
+    EXPECT_EQ(Action(*d, n::kPrintAction)->text(), "&Print\tCtrl + P");
+    EXPECT_TRUE(Action(*d, n::kPrintAction)->shortcut().isEmpty());
+    EXPECT_TRUE(Action(*d, n::kHorizontalLinesAction)->isChecked());
+    ExpectEveryControlNamed(*d);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConnectionSummaryDlgTest, NoLogOrAnUnreadableOneShowsThatThereIsNoHistory) {
+    EXPECT_EQ(Open(), nullptr);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "There is no history to view at this time");
+    EXPECT_EQ(Boxes()[0].caption, "Read Error");
+
+    // An empty log opens with the header row only.
+    WriteLog({});
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Model().rowCount(), 0);
+}
+
+TEST_F(ConnectionSummaryDlgTest, ADamagedLogIsReportedAndTheCallsBeforeTheDamageShown) {
+    const std::string whole = EncodeRecords({Call("Demon", Dec(14, 9), 90, 1.5f)});
+    WriteLog({});
+    ASSERT_TRUE(WriteFileAtomically(LogPath(), whole + whole.substr(0, 30)));
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Model().rowCount(), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Read Error");
+    EXPECT_EQ(Boxes()[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(Boxes()[0].text.contains("damaged at byte " + QString::number(whole.size())));
+}
+
+TEST_F(ConnectionSummaryDlgTest, DisplayChoicesFilterAndAChoiceWithoutCallsReverts) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    auto* display = Control<QComboBox>(*d, n::kDisplay);
+    struct Choice {
+        int index;
+        std::vector<std::string> entries;
+    };
+    // Sunday 23:59 is last week; November is another month.
+    for (const Choice& c : std::vector<Choice>{{0, {"Demon", "Work"}},
+                                               {1, {"Demon", "Work"}},
+                                               {2, {"Demon", "Work", "Zen"}},
+                                               {3, {"Demon", "Work", "Zen", "Old"}}}) {
+        SCOPED_TRACE(c.index);
+        display->setCurrentIndex(c.index);
+        d->OnDisplayChanged(c.index);
+        EXPECT_EQ(Column(*d, 1), c.entries);
+    }
+    EXPECT_TRUE(Boxes().empty());
+
+    // Tuesday: nothing today.
+    d->OnDisplayChanged(2);
+    clock_.set(Dec(15, 10));
+    display->setCurrentIndex(0);
+    d->OnDisplayChanged(0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "No valid entries to show.  Reverting to previous selection.");
+    EXPECT_EQ(Boxes()[0].caption, "No valid entries");
+    EXPECT_EQ(Boxes()[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(display->currentIndex(), 2);
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Demon", "Work", "Zen"}));
+}
+
+TEST_F(ConnectionSummaryDlgTest, HeaderClicksFlipTheDirection) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    QWidget* header = d->Grid().horizontalHeader()->viewport();
+    QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 0));
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Old", "Zen", "Work", "Demon"}));
+    EXPECT_FALSE(d->Grid().GetSortAscending());
+    // Another column takes the opposite of the current direction too.
+    QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 6));
+    EXPECT_EQ(Column(*d, 6), (std::vector<std::string>{"0.00", "1.50", "2.00", "10.00"}));
+    QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 1));
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Zen", "Work", "Old", "Demon"}));
+    EXPECT_EQ(d->Grid().GetSortColumn(), 1);
+    EXPECT_EQ(d->Grid().horizontalHeader()->sortIndicatorSection(), 1);
+}
+
+TEST_F(ConnectionSummaryDlgTest, StoredSettingsAreReadAndOkSavesThem) {
+    WriteFourCalls();
+    Store().writeString(kSettingsSection, "ColumnWidths", "100 100 ");
+    Store().writeInt(kSettingsSection, "GridLines", 2);
+    Store().writeInt(kSettingsSection, "SortColumn", 5);
+    Store().writeInt(kSettingsSection, "SortAscending", 0);
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Grid().GetColumnWidth(0), 100);
+    EXPECT_EQ(d->Grid().GetColumnWidth(1), 100);
+    const int untouched = d->Grid().GetColumnWidth(2);
+    EXPECT_GT(untouched, 0);
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Zen", "Work", "Demon", "Old"}));
+    EXPECT_FALSE(Action(*d, n::kHorizontalLinesAction)->isChecked());
+    EXPECT_TRUE(Action(*d, n::kVerticalLinesAction)->isChecked());
+    EXPECT_EQ(d->Grid().GetGridLines(), 2);
+    Action(*d, n::kHorizontalLinesAction)->trigger();
+    EXPECT_EQ(d->Grid().GetGridLines(), 3);
+
+    // Esc closes without saving; OK saves.
+    Key(d->Grid(), Qt::Key_Escape);
+    EXPECT_EQ(Store().readString(kSettingsSection, "ColumnWidths", ""), "100 100 ");
+    d = Open();
+    d->Grid().SetColumnWidth(3, 55);
+    Click(*d, n::kOk);
+    EXPECT_EQ(Store().readInt(kSettingsSection, "GridLines", -1), 2);
+    EXPECT_EQ(Store().readInt(kSettingsSection, "SortColumn", -1), 5);
+    EXPECT_EQ(Store().readInt(kSettingsSection, "SortAscending", -1), 0);
+    const StoredColumnWidths widths =
+        ParseColumnWidths(Store().readString(kSettingsSection, "ColumnWidths", ""));
+    EXPECT_EQ(widths.widths[0], 100);
+    EXPECT_EQ(widths.widths[3], 55);
+    EXPECT_EQ(widths.widths[2], untouched);
+}
+
+TEST_F(ConnectionSummaryDlgTest, CopyAndSelectAll) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    Action(*d, n::kCopyAction)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "12/14/26 09:00:00\tDemon\t0845 079 0791\tBT\tLocal Call\t  0:01:30\t1.50");
+    Key(d->Grid(), Qt::Key_A, Qt::ControlModifier);
+    Key(d->Grid(), Qt::Key_Insert, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[3].startsWith("11/30/26 12:00:00\tOld\t"));
+    EXPECT_EQ(lines[1].count('\t'), 6);
+}
+
+TEST_F(ConnectionSummaryDlgTest, EnterOverARowOpensItsBreakdownAndOverTheHeaderNothing) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    CGridCtrl& grid = d->Grid();
+    grid.setFocus();
+    // Over the header: nothing, and the dialog stays open (OK is its default button).
+    QCursor::setPos(grid.horizontalHeader()->mapToGlobal(HeaderPoint(*d, 1)));
+    Key(grid, Qt::Key_Return);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(d->isVisible());
+    // Over "Old", which has no segments.
+    const QRect oldRow = grid.visualRect(d->Model().index(3, 1));
+    QCursor::setPos(grid.viewport()->mapToGlobal(oldRow.center()));
+    ASSERT_EQ(grid.indexAt(grid.viewport()->mapFromGlobal(QCursor::pos())).row(), 3);
+    Key(grid, Qt::Key_Return);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "No cost breakdown information available");
+    EXPECT_EQ(Boxes()[0].caption, "Display Cost Breakdown");
+    // A double click on it says the same.
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, oldRow.center());
+    EXPECT_EQ(Boxes().size(), 2u);
+}
+
+TEST_F(ConnectionSummaryDlgTest, ACallThatEndsWhileTheReportIsOpenAppearsOnRefresh) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    app_->EnterModal(); // as when the report runs modally
+    Dial(7, "Fresh");
+    clock_.advanceSeconds(65);
+    HangUp(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LoggedCalls().size(), 4u); // held back while a dialog is up
+    Click(*d, n::kRefresh);
+    app_->LeaveModal();
+    EXPECT_EQ(LoggedCalls().size(), 5u);
+    EXPECT_EQ(Column(*d, 1).front(), "Fresh");
+    EXPECT_EQ(Column(*d, 5).front(), "  0:01:05");
+}
+
+TEST_F(ConnectionSummaryDlgTest, TheReportsButtonRunsTheReport) {
+    WriteFourCalls();
+    SetReportsCommand([](CTollwickApp& app, CTollwickDlg& main) {
+        CConnectionSummaryDlg dialog(app, &main);
+        ASSERT_TRUE(dialog.Open());
+        QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
+        main.RunChildDialog(dialog);
+    });
+    int runs = 0;
+    const ReportsCommand real = GetReportsCommand();
+    SetReportsCommand([&](CTollwickApp& app, CTollwickDlg& main) {
+        ++runs;
+        real(app, main);
+    });
+    auto* reports = Control<QPushButton>(test::UiFixture::MainWindow(), main_controls::kReports);
+    ASSERT_NE(reports, nullptr);
+    EXPECT_TRUE(reports->isEnabled());
+    Click(reports);
+    EXPECT_EQ(runs, 1);
+    SetReportsCommand({});
+}
+
+TEST_F(ConnectionSummaryDlgTest, PictureOfAFewHundredCalls) {
+    std::vector<CallRecord> calls;
+    const char* entries[] = {"Demon Internet", "Zen", "BT Internet", "Work VPN"};
+    DateTime start = Dec(1, 8);
+    for (int i = 0; i < 300; ++i) {
+        start = start + TimeSpan::fromSeconds(3000 + (i * 7919) % 900);
+        calls.push_back(Call(entries[i % 4], start, 60 + (i * 104729LL) % 5400,
+                             0.01f * static_cast<float>((i * 37) % 900),
+                             i % 9 ? "Local Call" : ""));
+    }
+    WriteLog(calls);
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Model().rowCount(), 300);
+    GrabPng(*d, "connection_summary");
+}
+
+} // namespace
+} // namespace tollwick
