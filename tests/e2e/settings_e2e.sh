@@ -77,6 +77,9 @@ pids+=($!)
 exec 3>&-
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
+# The accessibility bus is started by the session bus: with our folders, so
+# that runs side by side never share its socket.
+dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_CACHE_HOME DISPLAY 2>/dev/null
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
