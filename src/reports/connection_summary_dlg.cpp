@@ -12,9 +12,12 @@
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
 #include "platform/clock.h"
+#include "reporting/export_file.h"
+#include "reporting/report_output.h"
 #include "reports/cost_breakdown_dlg.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
+#include "reports/save_file_dialog.h"
 #include "ui/dialog_scaffold.h"
 
 namespace tollwick {
@@ -303,7 +306,29 @@ void CConnectionSummaryDlg::OnOk() {
     accept();
 }
 
-void CConnectionSummaryDlg::ExportGrid() {}
+void CConnectionSummaryDlg::ExportGrid() {
+    // The rows as they stand now: the current Display choice and order.
+    const ReportRows rows = model_->Rows();
+    SaveFileRequest request;
+    request.owner = this;
+    request.title = qs("Export Report As");
+    request.filter = qs("Text (delimited) (*.txt)");
+    request.defaultSuffix = qs("txt");
+    request.initialName = qs("export");
+    const QString path = ChooseSaveFile(request);
+    if (path.isEmpty()) return;
+    // The same text as tollwick-cli report --format tsv: UTF-8, as the log
+    // and the locale's texts are.
+    const std::string text = ReportText(ReportFormat::Tsv, history_, rows, model_->Formatter());
+    const ExportFileResult result = WriteExportFile(path.toStdString(), text);
+    if (!result.ok()) {
+        ShowMessageBox(this, QString::fromStdString(result.message), qs("Export Error"),
+                       MessageIcon::Stop, MessageButtons::Ok);
+        return;
+    }
+    ShowMessageBox(this, qs("Report grid successfully exported"), qs("Exported"),
+                   MessageIcon::Information, MessageButtons::Ok);
+}
 void CConnectionSummaryDlg::PrintGrid() {}
 void CConnectionSummaryDlg::PageSetup() {}
 

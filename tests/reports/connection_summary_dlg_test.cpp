@@ -15,16 +15,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "calllog/record_format.h"
+#include "calllog/small_disk.h"
+#include "commands.h"
 #include "platform/atomic_file.h"
 #include "reporting/grid_settings.h"
 #include "reports/connection_summary_dlg.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
+#include "reports/save_file_dialog.h"
 #include "store/general_settings.h"
 #include "support/ui_fixture.h"
 #include "ui/reports_link.h"
@@ -308,6 +314,93 @@ TEST_F(ConnectionSummaryDlgTest, TheReportsButtonRunsTheReport) {
     Click(reports);
     EXPECT_EQ(runs, 1);
     SetReportsCommand({});
+}
+
+std::string FileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string CliReport(const cli::Args& args) {
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCli(args, out, err), 0) << err.str();
+    return out.str();
+}
+
+TEST_F(ConnectionSummaryDlgTest, ExportWritesTheGridAsShownAndAsTheCommandLineDoes) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    const std::string path = dir_.file("export.txt");
+    SaveFileTestHook files([&](const SaveFileRequest&) { return QString::fromStdString(path); });
+
+    // Today: this morning's two calls, newest first.
+    d->OnDisplayChanged(0);
+    Click(*d, n::kExport);
+    ASSERT_EQ(files.Requests().size(), 1u);
+    const SaveFileRequest& asked = files.Requests()[0];
+    EXPECT_EQ(asked.title, "Export Report As");
+    EXPECT_EQ(asked.filter, "Text (delimited) (*.txt)");
+    EXPECT_EQ(asked.defaultSuffix, "txt");
+    EXPECT_EQ(asked.initialName, "export");
+    EXPECT_EQ(asked.owner, d.get());
+    EXPECT_EQ(FileContent(path),
+              "12/14/26 09:00:00\tDemon\t0845 079 0791\tBT\tLocal Call\t0:01:30\t1.50\r\n"
+              "12/14/26 00:01:00\tWork\t0845 079 0791\tBT\tNot available\t0:10:00\t2.00\r\n");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Report grid successfully exported");
+    EXPECT_EQ(Boxes()[0].caption, "Exported");
+    EXPECT_EQ(Boxes()[0].icon, MessageIcon::Information);
+    EXPECT_EQ(FileContent(path), CliReport({"report", "--period", "today", LogPath()}));
+
+    // All calls by cost, from the File menu.
+    d->OnDisplayChanged(3);
+    d->SortGrid(6, true, true);
+    Action(*d, n::kExportAction)->trigger();
+    const std::string byCost = FileContent(path);
+    EXPECT_EQ(std::count(byCost.begin(), byCost.end(), '\n'), 4);
+    EXPECT_EQ(byCost.substr(0, byCost.find('\t', 20)), "11/30/26 12:00:00\tOld");
+    EXPECT_EQ(byCost, CliReport({"report", "--sort", "cost", LogPath()}));
+    d->SortGrid(1, false, true);
+    Action(*d, n::kExportAction)->trigger();
+    EXPECT_EQ(FileContent(path), CliReport({"report", "--sort", "entry", "--reverse", LogPath()}));
+}
+
+TEST_F(ConnectionSummaryDlgTest, ExportCancelledOrFailedLeavesNoFile) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    {
+        SaveFileTestHook cancel([](const SaveFileRequest&) { return QString(); });
+        Click(*d, n::kExport);
+        EXPECT_EQ(cancel.Requests().size(), 1u);
+        EXPECT_TRUE(Boxes().empty());
+    }
+    {
+        SaveFileTestHook missingFolder([&](const SaveFileRequest&) {
+            return QString::fromStdString(dir_.file("none/export.txt"));
+        });
+        Click(*d, n::kExport);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].text, "No such file or directory");
+        EXPECT_EQ(Boxes()[0].caption, "Export Error");
+        EXPECT_EQ(Boxes()[0].icon, MessageIcon::Stop);
+    }
+    test::SmallDisk disk("size=8k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    std::vector<CallRecord> many;
+    for (int i = 0; i < 500; ++i) many.push_back(Call("Demon", Dec(1, 9), 60 + i, 1.0f));
+    WriteLog(many);
+    d->OnRefresh();
+    SaveFileTestHook full(
+        [&](const SaveFileRequest&) { return QString::fromStdString(disk.file("export.txt")); });
+    Click(*d, n::kExport);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, "No space left on device");
+    EXPECT_EQ(Boxes()[1].caption, "Export Error");
+    EXPECT_FALSE(std::filesystem::exists(disk.file("export.txt")));
 }
 
 TEST_F(ConnectionSummaryDlgTest, PictureOfAFewHundredCalls) {

@@ -166,8 +166,9 @@ int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
         out << ReportText(o.format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Tsv,
                           history, rows, formatter);
     if (read.ok()) return 0;
-    err << kName << path << ": " << read.message << " (rows of the " << read.records
-        << (read.records == 1 ? " record" : " records") << " before it shown)\n";
+    // The rows of every whole record are shown, also of those after the damage.
+    err << kName << path << ": " << read.message << " (" << read.records
+        << (read.records == 1 ? " whole record" : " whole records") << " read)\n";
     return 1;
 }
 
