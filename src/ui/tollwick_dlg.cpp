@@ -25,6 +25,7 @@
 #include "ui/connection_status_dlg.h"
 #include "ui/dialog_scaffold.h"
 #include "ui/main_window_commands.h"
+#include "ui/other_call_types_dlg.h"
 #include "ui/reports_link.h"
 #include "ui/tray_tip.h"
 
@@ -53,7 +54,7 @@ std::vector<ControlDesign> MainWindowControls() {
         ColourButtonDesign(n::kCostings, "Costings", {248, 20, 70, 30},
                            {{255, 0, 0}, {0, 153, 153}, {51, 0, 0}, white}, kDisabled),
         ColourButtonDesign(n::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30},
-                           {{0, 153, 0}, {102, 51, 102}, {0, 51, 0}, white}, kDisabled),
+                           {{0, 153, 0}, {102, 51, 102}, {0, 51, 0}, white}),
         ColourButtonDesign(n::kPhoneEntries, "Phone Entries", {5, 62, 70, 30},
                            {{0, 0, 255}, {153, 153, 0}, {0, 0, 51}, white}, kDisabled),
         ColourButtonDesign(n::kStatus, main_texts::kStatusUnavailable, {295, 62, 70, 30},
@@ -112,6 +113,8 @@ void CTollwickDlg::BuildControls(DialogBaseUnits units) {
     connect(ok, &QPushButton::clicked, this, &CTollwickDlg::HideToTray);
     connect(exit, &QPushButton::clicked, this, &CTollwickDlg::ExitTollwick);
     connect(status_, &QPushButton::clicked, this, &CTollwickDlg::OnStatus);
+    connect(FindControl<CColourButton>(*this, main_controls::kOtherCallTypes),
+            &QPushButton::clicked, this, &CTollwickDlg::OnOtherCallTypes);
     connect(FindControl<CColourButton>(*this, main_controls::kSettings), &QPushButton::clicked,
             this, [this] { RunSettingsDialog(*this, app_); });
     connect(FindControl<CColourButton>(*this, main_controls::kAbout), &QPushButton::clicked, this,
@@ -298,6 +301,11 @@ int CTollwickDlg::RunChildDialog(QDialog& dialog) {
     const int result = RunModal(dialog);
     openDialog_ = nullptr;
     return result;
+}
+
+void CTollwickDlg::OnOtherCallTypes() {
+    COtherCallTypesDlg dialog(app_, this);
+    RunChildDialog(dialog);
 }
 
 void CTollwickDlg::OnStatus() {

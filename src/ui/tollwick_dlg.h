@@ -130,6 +130,7 @@ protected:
 private:
     void BuildControls(DialogBaseUnits units);
     void OnStatus();
+    void OnOtherCallTypes();
     void ShowTrayMenu();
     void TryCreateTray();
     void CheckSlot(std::size_t slot);

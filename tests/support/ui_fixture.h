@@ -126,6 +126,11 @@ protected:
     static void Key(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(&widget, key, modifiers);
     }
+    // Types the text into the window's focused control (the window itself if none).
+    static void Type(QWidget& window, const QString& text) {
+        QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+        QTest::keyClicks(target, text);
+    }
 
     // Message boxes: answers given in order, then the default answers.
     void PresetAnswers(std::vector<MessageAnswer> answers) {

@@ -1,0 +1,52 @@
+#pragma once
+// The input prompt (dialog 137): one short name, typed as letters, digits and
+// inner spaces. The caller sets the caption, prompt and starting text, runs it
+// modally and on OK takes GetText().
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+
+namespace tollwick {
+
+class CColourButton;
+class CTollwickApp;
+
+namespace input_controls {
+inline constexpr const char* kDialog = "inputDialog";
+inline constexpr const char* kPrompt = "prompt";
+inline constexpr const char* kAnswer = "answer";
+inline constexpr const char* kOk = "okButton";
+inline constexpr const char* kCancel = "cancelButton";
+} // namespace input_controls
+
+class CInputDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CInputDlg(CTollwickApp& app, QWidget* parent = nullptr);
+
+    // All three plain texts; the text may be empty.
+    void SetStrings(const QString& caption, const QString& prompt, const QString& text);
+    // The answer without trailing white space; valid after the dialog has run.
+    QString GetText() const;
+
+public Q_SLOTS:
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnTextChanged(const QString& text);
+
+    CTollwickApp& app_;
+    QLabel* prompt_ = nullptr;
+    QLineEdit* answer_ = nullptr;
+    CColourButton* ok_ = nullptr;
+    QString text_;
+};
+
+} // namespace tollwick
