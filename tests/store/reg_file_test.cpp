@@ -305,7 +305,7 @@ TEST(RegFile, RefusesNamesPastTheRegistryLimitsAsDamage) {
         SCOPED_TRACE(c.line.substr(0, 60) + "... (" + std::to_string(c.line.size()) + " bytes)");
         KeyNode root("");
         const auto warnings = ParseRegFile("REGEDIT4\n" + c.line + "\n\"After\"=dword:1\n", root);
-        EXPECT_EQ(warnings.size(), c.damaged ? 1u : 0u);
+        ASSERT_EQ(warnings.size(), c.damaged ? 1u : 0u);
         if (c.damaged) {
             EXPECT_THAT(warnings[0].message, HasSubstr("longer than"));
             EXPECT_THAT(FormatRegFile(root), ::testing::Not(HasSubstr(std::string(256, 'k'))));
