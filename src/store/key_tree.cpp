@@ -73,15 +73,16 @@ KeyNode& KeyNode::subkey(std::string_view name, bool& created) {
     }
     created = true;
     subkeys_.push_back(std::make_unique<KeyNode>(std::string(name)));
-    subkeyIndex_.emplace(std::string(name), std::prev(subkeys_.end()));
+    subkeyIndex_.emplace(subkeys_.back()->name_, std::prev(subkeys_.end()));
     return *subkeys_.back();
 }
 
 bool KeyNode::removeSubkey(std::string_view name) {
     const auto it = subkeyIndex_.find(name);
     if (it == subkeyIndex_.end()) return false;
-    subkeys_.erase(it->second);
-    subkeyIndex_.erase(it);
+    const auto doomed = it->second;
+    subkeyIndex_.erase(it); // before the name it refers to
+    subkeys_.erase(doomed);
     return true;
 }
 
@@ -99,16 +100,20 @@ bool KeyNode::setValue(StoredValue value) {
     }
     StoredValue& existing = *it->second;
     if (existing.sameData(value)) return false;
-    value.name = std::move(existing.name);
-    existing = std::move(value);
+    // The name stays as first written: the index refers to it.
+    existing.type = value.type;
+    existing.number = value.number;
+    existing.text = std::move(value.text);
+    existing.raw = std::move(value.raw);
     return true;
 }
 
 bool KeyNode::removeValue(std::string_view name) {
     const auto it = valueIndex_.find(name);
     if (it == valueIndex_.end()) return false;
-    values_.erase(it->second);
-    valueIndex_.erase(it);
+    const auto doomed = it->second;
+    valueIndex_.erase(it); // before the name it refers to
+    values_.erase(doomed);
     return true;
 }
 

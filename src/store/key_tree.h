@@ -86,9 +86,10 @@ public:
     bool removeValue(std::string_view name);
 
 private:
+    // Keyed by views of the names held in the lists, which never change once added.
     template <typename List>
-    using Index =
-        std::unordered_map<std::string, typename List::iterator, FoldedNameHash, FoldedNameEqual>;
+    using Index = std::unordered_map<std::string_view, typename List::iterator, FoldedNameHash,
+                                     FoldedNameEqual>;
 
     std::string name_;
     ValueList values_;

@@ -208,10 +208,13 @@ bool CSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
 void CSettingsDlg::accept() {
     if (!UpdateData()) return;
     const std::string section(kSettingsSection);
-    store_.writeInt(section, "ShowMsg", showMsg_);
-    store_.writeInt(section, "AutoPurge", autoPurge_);
-    store_.writeInt(section, "AutoRun", autoRun_);
-    store_.writeInt(section, "MaxLog", maxLog_);
+    {
+        const StoreBatch batch(store_); // the dialog's OK is one rewrite of the store
+        store_.writeInt(section, "ShowMsg", showMsg_);
+        store_.writeInt(section, "AutoPurge", autoPurge_);
+        store_.writeInt(section, "AutoRun", autoRun_);
+        store_.writeInt(section, "MaxLog", maxLog_);
+    }
     if (autoRunClicked_) UpdateStartupShortcut(autoRun_, this, executable_, entryPath_);
     QDialog::accept();
 }
