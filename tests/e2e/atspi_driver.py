@@ -1,0 +1,246 @@
+"""Drives Tollwick's windows through the accessibility tree (AT-SPI).
+
+Run with /usr/bin/python3 (Debian's interpreter, which has pyatspi). The
+program under test must expose its tree: start it with
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on a session bus where at-spi2-core's bus
+launcher runs (/usr/libexec/at-spi-bus-launcher --launch-immediately);
+e2e_desktop.sh's start_desktop does both.
+
+Windows (dialogs, message boxes) are found by their accessible name, which is
+their caption; controls inside them by accessible name and, optionally, role.
+Only windows on screen (state "showing") count.
+
+From a shell (exit status 0 on success, 1 on a timeout or a missing control):
+
+    atspi_driver.py windows                       # one showing window per line
+    atspi_driver.py wait WINDOW [--count N] [--timeout S]
+    atspi_driver.py gone WINDOW [--timeout S]     # no showing window of that name
+    atspi_driver.py press WINDOW BUTTON [--containing TEXT] [--timeout S]
+    atspi_driver.py text WINDOW CONTROL [--timeout S]   # prints the control's text
+    atspi_driver.py texts WINDOW                  # every label's text, one a line
+
+WINDOW and --containing: with several windows of one name (two "Oh dear"
+boxes), --containing picks the one with a label holding TEXT.
+
+From Python:
+
+    from atspi_driver import Driver
+    ui = Driver()                       # the application named "Tollwick"
+    box = ui.wait_window("Oh dear", containing="Work2")
+    ui.press(box, "No")
+    print(ui.text(ui.wait_window("Work"), "Duration"))
+"""
+
+import argparse
+import sys
+import time
+
+import pyatspi
+
+WINDOW_ROLES = {
+    pyatspi.ROLE_DIALOG,
+    pyatspi.ROLE_ALERT,
+    pyatspi.ROLE_FRAME,
+    pyatspi.ROLE_WINDOW,
+    pyatspi.ROLE_FILE_CHOOSER,
+}
+
+
+def _children(node):
+    try:
+        return [c for c in node if c is not None]
+    except Exception:  # the window went away while being read
+        return []
+
+
+def _showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def _name(node):
+    try:
+        return node.name or ""
+    except Exception:
+        return ""
+
+
+def node_text(node):
+    """The text of a label or field: its Text interface, else its name."""
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except Exception:
+        return _name(node)
+
+
+class Driver:
+    def __init__(self, app_name="Tollwick", poll=0.1):
+        self.app_name = app_name
+        self.poll = poll
+
+    # -- finding
+    def apps(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        return [a for a in _children(desktop) if _name(a) == self.app_name]
+
+    def windows(self, name=None):
+        """Showing top-level windows of the application, by caption if given."""
+        found = []
+        for app in self.apps():
+            for window in _children(app):
+                try:
+                    role = window.getRole()
+                except Exception:
+                    continue
+                if role in WINDOW_ROLES and _showing(window):
+                    if name is None or _name(window) == name:
+                        found.append(window)
+        return found
+
+    def descendants(self, node, depth=8):
+        out = []
+        for child in _children(node):
+            out.append(child)
+            if depth > 1:
+                out.extend(self.descendants(child, depth - 1))
+        return out
+
+    def find(self, window, name, role=None):
+        """The first control of the window with that accessible name (and role)."""
+        for node in self.descendants(window):
+            if _name(node) != name:
+                continue
+            try:
+                if role is None or node.getRole() == role:
+                    return node
+            except Exception:
+                continue
+        return None
+
+    def labels(self, window):
+        return [
+            node_text(n)
+            for n in self.descendants(window)
+            if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC, pyatspi.ROLE_TEXT)
+        ]
+
+    def _matching(self, name, containing):
+        windows = self.windows(name)
+        if containing is None:
+            return windows
+        return [w for w in windows if any(containing in t for t in self.labels(w))]
+
+    # -- waiting
+    def _until(self, probe, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            result = probe()
+            if result:
+                return result
+            if time.monotonic() >= deadline:
+                return None
+            time.sleep(self.poll)
+
+    def wait_window(self, name, containing=None, count=1, timeout=10.0):
+        """The window (the last of count) once count of them are showing."""
+        found = self._until(
+            lambda: (lambda w: w if len(w) >= count else None)(self._matching(name, containing)),
+            timeout,
+        )
+        return found[-1] if found else None
+
+    def wait_gone(self, name, timeout=10.0):
+        return self._until(lambda: not self.windows(name), timeout) is not None
+
+    # -- acting
+    def press(self, window, button):
+        node = self.find(window, button, pyatspi.ROLE_PUSH_BUTTON)
+        if node is None:
+            return False
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        for wanted in ("Press", "press", "click"):
+            if wanted in names:
+                return action.doAction(names.index(wanted))
+        return action.doAction(0)
+
+    def text(self, window, control):
+        node = self.find(window, control)
+        return None if node is None else node_text(node)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Drive Tollwick through AT-SPI.")
+    parser.add_argument("--app", default="Tollwick")
+    sub = parser.add_subparsers(dest="command", required=True)
+    sub.add_parser("windows")
+    p = sub.add_parser("wait")
+    p.add_argument("window")
+    p.add_argument("--count", type=int, default=1)
+    p.add_argument("--containing")
+    p.add_argument("--timeout", type=float, default=10.0)
+    p = sub.add_parser("gone")
+    p.add_argument("window")
+    p.add_argument("--timeout", type=float, default=10.0)
+    p = sub.add_parser("press")
+    p.add_argument("window")
+    p.add_argument("button")
+    p.add_argument("--containing")
+    p.add_argument("--timeout", type=float, default=10.0)
+    p = sub.add_parser("text")
+    p.add_argument("window")
+    p.add_argument("control")
+    p.add_argument("--timeout", type=float, default=10.0)
+    p = sub.add_parser("texts")
+    p.add_argument("window")
+    args = parser.parse_args(argv)
+
+    ui = Driver(args.app)
+    if args.command == "windows":
+        for w in ui.windows():
+            print(_name(w))
+        return 0
+    if args.command == "gone":
+        return 0 if ui.wait_gone(args.window, args.timeout) else 1
+    if args.command == "texts":
+        window = ui.wait_window(args.window, timeout=5)
+        if window is None:
+            return 1
+        for t in ui.labels(window):
+            print(t)
+        return 0
+    containing = getattr(args, "containing", None)
+    count = getattr(args, "count", 1)
+    window = ui.wait_window(args.window, containing, count, args.timeout)
+    if window is None:
+        print(f"atspi_driver: no window '{args.window}'", file=sys.stderr)
+        return 1
+    if args.command == "wait":
+        return 0
+    if args.command == "press":
+        # A box that is closing may still be listed: look again until one has the button.
+        def pressed():
+            for w in reversed(ui._matching(args.window, containing)):
+                if ui.find(w, args.button, pyatspi.ROLE_PUSH_BUTTON) is not None:
+                    return ui.press(w, args.button) or True
+            return None
+
+        if not ui._until(pressed, args.timeout):
+            print(f"atspi_driver: no button '{args.button}' in '{args.window}'", file=sys.stderr)
+            return 1
+        return 0
+    if args.command == "text":
+        value = ui._until(lambda: ui.text(window, args.control), args.timeout)
+        if value is None:
+            print(f"atspi_driver: no control '{args.control}' in '{args.window}'", file=sys.stderr)
+            return 1
+        print(value)
+        return 0
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,120 @@
+# Sourced by the end-to-end scripts: a private virtual desktop for one
+# scenario. start_desktop gives Xvfb, openbox and the accessibility bus on the
+# private session bus the script runs under (see run_on_private_bus); the
+# caller then starts trayer (start_trayer) when the scenario wants a tray.
+# Tollwick started with start_tollwick exposes its accessibility tree, which
+# atspi_driver.py reads.
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+driver() { /usr/bin/python3 "$e2e_dir/atspi_driver.py" "$@"; }
+
+# Re-runs the calling script on a session bus of its own, once.
+run_on_private_bus() {
+  if [ -z "${TOLLWICK_E2E_BUS:-}" ]; then
+    command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is not installed"; exit 1; }
+    TOLLWICK_E2E_BUS=1 dbus-run-session -- bash "$0" "$@" 2>&1 | grep -v 'Failed to set fd limit'
+    exit "${PIPESTATUS[0]}"
+  fi
+}
+
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
+  rm -rf "$work"
+}
+
+step() { echo "== $*"; }
+shot() { [ -n "${DISPLAY:-}" ] && import -window root "$screens/$1.png" 2>/dev/null; }
+fail() {
+  echo "FAIL: $*"
+  shot "failure-${scenario:-e2e}"
+  driver windows 2>/dev/null | sed 's/^/window: /'
+  echo "--- tollwick output"; cat "$work"/tollwick*.log 2>/dev/null
+  exit 1
+}
+
+# Waits up to $1 seconds for the command to succeed.
+wait_for() {
+  local seconds=$1; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.2
+  done
+}
+
+start_desktop() {
+  if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed"
+    exit 77
+  fi
+  for tool in openbox trayer xdotool import /usr/libexec/at-spi-bus-launcher; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)"; exit 1; }
+  done
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    { echo "FAIL: python3-pyatspi is not installed (scripts/setup installs it)"; exit 1; }
+
+  work=$(mktemp -d /tmp/tollwick-e2e-XXXXXX)
+  trap cleanup EXIT
+  trap 'exit 1' TERM INT HUP
+  mkdir -p "$screens" "$work/home" "$work/config/Brackwater" "$work/data" "$work/runtime" "$work/sim"
+  chmod 700 "$work/runtime"
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+  export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
+  export TOLLWICK_REMOTE_ACCESS=simulator TOLLWICK_SIM_DIR=$work/sim
+  unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
+  store=$XDG_CONFIG_HOME/Brackwater/Tollwick.reg
+
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  exec 3>&-
+  wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=:$(head -n1 "$work/display")
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+  pids+=($!)
+}
+
+start_trayer() {
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+    >"$work/trayer.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+}
+
+# Starts Tollwick in the background; its pid in $tollwick_pid.
+start_tollwick() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tollwick" >"$work/tollwick.log" 2>&1 &
+  tollwick_pid=$!
+  pids+=($tollwick_pid)
+  sleep 2
+  kill -0 "$tollwick_pid" 2>/dev/null || fail "Tollwick ended at start"
+}
+
+double_click_tray() {
+  eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
+}
+
+connected() { [ "$("$sim" list | grep -c $'\tconnected')" -ge "$1" ]; }
+now() { date +%s.%N; }
+logged() { "$cli" log dump 2>/dev/null | grep -c '"entry"'; }
+# Start, end (seconds since the epoch) and length of ENTRY's logged call.
+call_times() {
+  "$cli" log dump 2>/dev/null | /usr/bin/python3 -c '
+import datetime, json, sys
+for line in sys.stdin:
+    r = json.loads(line)
+    if r["entry"] == sys.argv[1]:
+        s = datetime.datetime.fromisoformat(r["start"]).timestamp()
+        e = datetime.datetime.fromisoformat(r["end"]).timestamp()
+        print(f"{s:.0f} {e:.0f} {e - s:.0f}")
+' "$1"
+}
+# Whether |A - B| <= TOLERANCE.
+near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
+has_records() { [ "$(logged)" -ge "$1" ]; }

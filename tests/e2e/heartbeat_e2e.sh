@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The heartbeat as a user meets it on a virtual desktop: every call is timed,
+# warned about and logged to the second it ended while any box of Tollwick's
+# waits, and a tray that comes late still gets the icon. One scenario a run,
+# so that ctest runs them side by side.
+# Usage: heartbeat_e2e.sh SCENARIO TOLLWICK TOLLWICK_SIM TOLLWICK_CLI SCREENSHOT_DIR
+#   SCENARIO: warning | status | late-tray
+set -uo pipefail
+
+scenario=$1 tollwick=$2 sim=$3 cli=$4 screens=$5
+source "$(dirname "$0")/e2e_desktop.sh"
+run_on_private_bus "$@"
+start_desktop
+
+# Both ends of a logged call are within this many seconds of the simulator's.
+slack=2
+
+registered() { # entries registered to Local Call, then extra store lines
+  {
+    echo REGEDIT4
+    echo
+    echo '[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Phone Entries]'
+    for entry in "$@"; do echo "\"$entry\"=\"Local Call\""; done
+  } >"$store"
+}
+
+sim_dial() { "$sim" dial "$1" --connect-after 1 >/dev/null || fail "tollwick-sim dial $1"; }
+sim_hangup() { "$sim" hangup "$1" >/dev/null || fail "tollwick-sim hangup $1"; }
+call_connected() { "$sim" list | grep $'\t'"$1"$'\t' | grep -q $'\tconnected'; }
+
+case $scenario in
+warning)
+  registered Work Work2
+  cat >>"$store" <<'REG'
+
+[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
+"LimitType"=dword:00000002
+"CostLimit"="0.000000"
+"CostRateLimitFlags"=dword:0000000f
+REG
+  start_trayer
+  start_tollwick
+
+  step "a call past its cost limit is warned about"
+  sim_dial Work
+  driver wait 'Oh dear' --containing 'entry Work has' --timeout 15 || fail "no warning for Work"
+
+  step "while that box waits, a second call past the limit gets its own warning"
+  sim_dial Work2
+  driver wait 'Oh dear' --containing 'entry Work2 has' --timeout 15 ||
+    fail "the second call was not warned about while the first warning waited"
+  shot warning-two-boxes
+  driver press 'Oh dear' No --containing 'entry Work2 has' || fail "could not answer the second warning"
+
+  step "a third call dialled and hung up meanwhile"
+  sim_dial Home
+  wait_for 15 call_connected Home || fail "Home did not connect: $("$sim" list)"
+  home_up=$(now)
+  sleep 6
+  home_down=$(now)
+  sim_hangup Home
+
+  step "the first call hangs up during its box, which is answered later"
+  work_down=$(now)
+  sim_hangup Work
+  sleep 6
+  driver wait 'Oh dear' --containing 'entry Work has' --timeout 1 || fail "the first warning went away"
+  driver press 'Oh dear' No --containing 'entry Work has' || fail "could not answer the first warning"
+  wait_for 15 has_records 2 || fail "the calls were not logged: $("$cli" log dump)"
+
+  read -r _ _ home_length <<<"$(call_times Home)"
+  near "$home_length" "$(awk -v a="$home_down" -v b="$home_up" 'BEGIN { print a - b }')" $slack ||
+    fail "Home logged as $home_length s long: $(call_times Home)"
+  read -r _ work_end _ <<<"$(call_times Work)"
+  near "$work_end" "$work_down" $slack ||
+    fail "Work logged as ending at $work_end, hung up at $work_down"
+  kill -0 "$tollwick_pid" || fail "Tollwick ended"
+  ;;
+
+status)
+  registered Work
+  start_trayer
+  start_tollwick
+  sim_dial Work
+  sim_dial Home
+  wait_for 15 connected 2 || fail "the calls did not connect: $("$sim" list)"
+  sleep 2 # both are being timed
+
+  step "Status opens the Connection Status dialog"
+  double_click_tray
+  driver wait Tollwick --timeout 10 || fail "double click did not open the main window"
+  driver press Tollwick Status || fail "no Status button"
+  shown_window() { driver windows | grep -xE 'Work|Home'; }
+  wait_for 10 shown_window >/dev/null || fail "no Connection Status dialog"
+  shown=$(shown_window | head -n1)
+  if [ "$shown" = Work ]; then other=Home; else other=Work; fi
+
+  step "the shown call ends; the other ends while the dialog's question waits"
+  sim_hangup "$shown"
+  driver wait 'Connection terminated' --timeout 10 || fail "no question after $shown ended"
+  shot status-question
+  other_down=$(now)
+  sim_hangup "$other"
+  sleep 6
+  driver press 'Connection terminated' Yes || fail "could not answer the question"
+  driver press 'Connection terminated' OK --timeout 10 || fail "no closing message"
+  wait_for 15 has_records 2 || fail "the calls were not logged: $("$cli" log dump)"
+  read -r _ other_end _ <<<"$(call_times "$other")"
+  near "$other_end" "$other_down" $slack ||
+    fail "$other logged as ending at $other_end, hung up at $other_down"
+  ;;
+
+late-tray)
+  registered Work
+  started=$SECONDS
+  start_tollwick
+
+  step "with no tray the window is shown; OK minimises it"
+  driver wait Tollwick --timeout 40 || fail "the window was not shown without a tray"
+  driver press Tollwick OK || fail "no OK button"
+  sleep 1
+  kill -0 "$tollwick_pid" || fail "Tollwick ended"
+
+  step "trayer starts 40 s after Tollwick: the icon appears"
+  sleep $((40 - (SECONDS - started) > 0 ? 40 - (SECONDS - started) : 0))
+  start_trayer
+  wait_for 20 grep -q 'system tray has appeared' "$work/tollwick.log" ||
+    fail "the late tray got no icon"
+  sleep 1
+  shot late-tray
+  double_click_tray
+  driver wait Tollwick --timeout 10 || fail "the tray icon does not open the window"
+  driver press Tollwick OK || fail "no OK button"
+  driver gone Tollwick --timeout 10 || fail "OK did not put the window into the tray"
+  ;;
+
+*)
+  echo "usage: heartbeat_e2e.sh warning|status|late-tray TOLLWICK SIM CLI SCREENS"
+  exit 2
+  ;;
+esac
+
+step "SIGTERM ends Tollwick"
+kill -TERM "$tollwick_pid"
+wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
+echo "PASS"
