@@ -12,8 +12,8 @@ driver() { /usr/bin/python3 "$e2e_dir/atspi_driver.py" "$@"; }
 run_on_private_bus() {
   if [ -z "${TOLLWICK_E2E_BUS:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is not installed"; exit 1; }
-    TOLLWICK_E2E_BUS=1 dbus-run-session -- bash "$0" "$@" 2>&1 | grep -v 'Failed to set fd limit'
-    exit "${PIPESTATUS[0]}"
+    TOLLWICK_E2E_BUS=1 dbus-run-session -- bash "$0" "$@"
+    exit $?
   fi
 }
 
@@ -79,11 +79,18 @@ start_desktop() {
   pids+=($!)
 }
 
+# trayer now and then fails to come up on a loaded machine: tried three times.
 start_trayer() {
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-    >"$work/trayer.log" 2>&1 &
-  pids+=($!)
-  wait_for 20 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+  local attempt
+  for attempt in 1 2 3; do
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+      >>"$work/trayer.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 xdotool search --name '^panel$' >/dev/null && return 0
+    kill "${pids[-1]}" 2>/dev/null
+  done
+  echo "--- trayer output"; cat "$work/trayer.log"
+  fail "trayer did not start"
 }
 
 # Starts Tollwick in the background; its pid in $tollwick_pid.
