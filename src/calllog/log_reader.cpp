@@ -17,17 +17,20 @@ constexpr size_t kChunkBytes = 256 * 1024;
 // Farther from 1899-12-30 than any date-time or span (years 100 to 9999) can be.
 constexpr double kMaxDays = 4.0e6;
 
-uint32_t u32At(const char* p) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
+template <typename Unsigned>
+Unsigned littleAt(const char* p) {
+    Unsigned v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        Unsigned swapped = 0;
+        for (size_t i = 0; i < sizeof v; ++i) swapped = (swapped << 8) | ((v >> (8 * i)) & 0xFF);
+        v = swapped;
+    }
     return v;
 }
 
-uint64_t u64At(const char* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
-    return v;
-}
+uint32_t u32At(const char* p) { return littleAt<uint32_t>(p); }
+uint64_t u64At(const char* p) { return littleAt<uint64_t>(p); }
 
 bool statusKnown(uint32_t status) { return status <= static_cast<uint32_t>(DateTimeStatus::Null); }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "calllog/log_file.h"
+#include "calllog/pending_calls.h"
+#include "calllog/small_disk.h"
 #include "costing/rate_schedule.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
@@ -63,6 +65,9 @@ protected:
     }
 
     test::TempDir dir;
+    // Calls that cannot be written are kept under these, never the user's own.
+    test::ScopedEnv runtime{"XDG_RUNTIME_DIR", dir.file("runtime").c_str()};
+    test::ScopedEnv config{"XDG_CONFIG_HOME", dir.file("config").c_str()};
     std::string path = dir.file("data/Tollwick.log");
     std::unique_ptr<ConfigStore> store = ConfigStore::inMemory();
     ManualClock clock{kEnd};
@@ -206,6 +211,48 @@ TEST_F(ArchiveEntryTest, ACallWrittenLateIsPricedToTheMomentItEnded) {
     EXPECT_EQ(records[0].endTime, kEnd);
     EXPECT_NEAR(records[0].cost, kCallCost, 1e-5);
     EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
+}
+
+TEST_F(ArchiveEntryTest, CallsEndedOnAFullDiskAreKeptAndLoggedFirstAtTheNextStart) {
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const std::string log = disk.file("Tollwick.log");
+    disk.fill();
+    const std::vector<std::string> places = PendingCallPaths(log);
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0], log + ".pending");
+    {
+        FinishedCallQueue queue = MakeArchiveQueue(*store, log);
+        for (const char* entry : {"Demon", "Stranger", "Demon"}) {
+            queue.push(call(entry).connection);
+            clock.advanceSeconds(60);
+        }
+        EXPECT_EQ(queue.drain().logged, 0u);
+        // Not beside the log, whose disk is full, but in the runtime folder.
+        EXPECT_FALSE(PathExists(places[0]));
+        EXPECT_TRUE(PathExists(places[1]));
+    } // Tollwick ends with the calls unwritten.
+
+    ASSERT_EQ(::unlink(disk.file("filler").c_str()), 0);
+    FinishedCallQueue next = MakeArchiveQueue(*store, log);
+    EXPECT_EQ(next.restoreKept(), 3u);
+    next.push(call("Later").connection);
+    EXPECT_EQ(next.drain().logged, 4u);
+    std::vector<CallRecord> records;
+    ASSERT_TRUE(ReadCallLog(log, records).ok());
+    ASSERT_EQ(records.size(), 4u);
+    const char* const entries[] = {"Demon", "Stranger", "Demon", "Later"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].entryName, entries[i]);
+        EXPECT_EQ(records[i].phoneLine, "BT");
+        EXPECT_EQ((records[i].endTime - kEnd).totalSecondsRounded(), 60 * (i == 3 ? 3 : i));
+    }
+    EXPECT_NEAR(records[0].cost, kCallCost, 1e-5);
+    EXPECT_EQ(records[1].callType, kCallTypeNotAvailable);
+    for (const std::string& place : places) EXPECT_FALSE(PathExists(place)) << place;
+    // Nothing is logged twice by a later start.
+    EXPECT_EQ(MakeArchiveQueue(*store, log).restoreKept(), 0u);
 }
 
 } // namespace

@@ -106,6 +106,38 @@ TEST(CliLog, ATornLogIsReportedAtItsFirstDamagedByteAndRepaired) {
     EXPECT_EQ(run({"log", "repair", path}).out, path + ": whole, 1 record, nothing moved\n");
 }
 
+TEST(CliLog, DamageInTheMiddleIsReadPastAndRepairedByItsByteRange) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    std::string bytes;
+    for (int n = 1; n <= 3; ++n) EncodeRecord(test::MakeRecord(n), bytes);
+    const size_t second = EncodeRecord(test::MakeRecord(1)).size();
+    const size_t third = bytes.size() - EncodeRecord(test::MakeRecord(3)).size();
+    bytes[second + 32] = '\x07'; // record 2's start time: an unknown status
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+    const std::string range = "bytes " + std::to_string(second) + "-" + std::to_string(third - 1) +
+                              " (" + std::to_string(third - second) +
+                              " bytes): start time is not a date; whole records follow\n";
+
+    const CliRun dump = run({"log", "dump", path});
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_NE(dump.out.find("\"entry\":\"Entry 1\""), std::string::npos);
+    EXPECT_EQ(dump.out.find("\"entry\":\"Entry 2\""), std::string::npos);
+    EXPECT_NE(dump.out.find("\"entry\":\"Entry 3\""), std::string::npos);
+    EXPECT_NE(dump.err.find("damaged at byte " + std::to_string(second)), std::string::npos)
+        << dump.err;
+
+    const CliRun check = run({"log", "check", path});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("; 2 whole records\n  " + range), std::string::npos) << check.out;
+
+    const CliRun repair = run({"log", "repair", path});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_NE(repair.out.find("kept 2 records"), std::string::npos) << repair.out;
+    EXPECT_NE(repair.out.find("\n  " + range), std::string::npos) << repair.out;
+    EXPECT_EQ(run({"log", "check", path}).out, path + ": whole, 2 records\n");
+}
+
 TEST(CliLog, DefaultsToTheUsersLogAndRejectsBadArguments) {
     test::TempDir dir;
     test::ScopedEnv data("XDG_DATA_HOME", dir.path().c_str());
