@@ -4,7 +4,7 @@
 # waits, and a tray that comes late still gets the icon. One scenario a run,
 # so that ctest runs them side by side.
 # Usage: heartbeat_e2e.sh SCENARIO TOLLWICK TOLLWICK_SIM TOLLWICK_CLI SCREENSHOT_DIR
-#   SCENARIO: warning | status | late-tray
+#   SCENARIO: warning | status | late-tray | purge
 set -uo pipefail
 
 scenario=$1 tollwick=$2 sim=$3 cli=$4 screens=$5
@@ -134,8 +134,54 @@ late-tray)
   driver gone Tollwick --timeout 10 || fail "OK did not put the window into the tray"
   ;;
 
+purge)
+  registered Work
+  cat >>"$store" <<'REG'
+
+[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Settings]
+"AutoPurge"=dword:00000000
+REG
+  start_trayer
+  step "one call logged, then the log grown past 500 KB by copies of it"
+  start_tollwick
+  sim_dial Work
+  wait_for 15 call_connected Work || fail "Work did not connect: $("$sim" list)"
+  sleep 2
+  sim_hangup Work
+  wait_for 15 has_records 1 || fail "the first call was not logged"
+  kill -TERM "$tollwick_pid"
+  wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
+  log=$XDG_DATA_HOME/Brackwater/Tollwick.log
+  [ -f "$log" ] || log=$(find "$work" -name Tollwick.log | head -n1)
+  for _ in $(seq 13); do cat "$log" "$log" >"$log.new" && mv "$log.new" "$log"; done
+  [ "$(stat -c %s "$log")" -gt 500000 ] || fail "the log did not grow: $(stat -c %s "$log")"
+  before=$(logged)
+
+  step "while the start-up purge question waits, a call is timed to its end"
+  start_tollwick
+  driver wait Tollwick --containing 'Purge it now?' --timeout 15 || fail "no purge question"
+  sim_dial Work
+  wait_for 15 call_connected Work || fail "Work did not connect: $("$sim" list)"
+  sleep 3
+  work_down=$(now)
+  sim_hangup Work
+  sleep 4 # the heartbeat sees it end
+  shot purge-question
+
+  step "SIGTERM during the question ends Tollwick, logs the call and keeps the log"
+  kill -TERM "$tollwick_pid"
+  wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" ||
+    fail "Tollwick did not end on SIGTERM while the purge question was up"
+  [ "$(logged)" -eq $((before + 1)) ] || fail "expected $((before + 1)) records, found $(logged)"
+  read -r _ work_end _ <<<"$(call_times Work | tail -n1)"
+  near "$work_end" "$work_down" $slack ||
+    fail "Work logged as ending at $work_end, hung up at $work_down"
+  echo "PASS"
+  exit 0
+  ;;
+
 *)
-  echo "usage: heartbeat_e2e.sh warning|status|late-tray TOLLWICK SIM CLI SCREENS"
+  echo "usage: heartbeat_e2e.sh warning|status|late-tray|purge TOLLWICK SIM CLI SCREENS"
   exit 2
   ;;
 esac
