@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 
 #include "costing/currency.h"
@@ -38,10 +39,7 @@ QFont CCostBreakdownView::ChartFont() {
     return font;
 }
 
-void CCostBreakdownView::SetRecord(const CallRecord* record) {
-    record_ = record;
-    setAccessibleDescription(record ? QString("%1 bars").arg(record->segments.size()) : QString());
-}
+void CCostBreakdownView::SetRecord(const CallRecord* record) { record_ = record; }
 
 void CCostBreakdownView::SetKeyColours(const KeyColours& colours) { colours_ = colours; }
 
@@ -61,6 +59,12 @@ void CCostBreakdownView::OnInitialUpdate() {
     metrics_.width = width();
     metrics_.height = height();
     layout_ = LayoutCostBreakdown(record_, metrics_);
+    // What a screen reader speaks for the chart: each bar's band and cost.
+    QStringList bars;
+    for (const ChartBar& bar : layout_.bars)
+        bars << QString("%1: %2").arg(Text(std::string(BandName(bar.band))),
+                                      Text(CurrencyText(bar.cost)));
+    setAccessibleDescription(bars.join("; "));
     update();
 }
 

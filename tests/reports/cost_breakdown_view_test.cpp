@@ -70,6 +70,7 @@ TEST_F(CostBreakdownViewTest, PeakIntoOffPeakIsTwoBarsWithADottedLineBetween) {
     const ChartBar peak = view.Layout().bars[0];
     const ChartBar offPeak = view.Layout().bars[1];
     EXPECT_EQ(offPeak.rect.left, peak.rect.right + 1);
+    EXPECT_EQ(view.accessibleDescription(), "Peak Rate: 0.90; Off Peak Rate: 0.30");
     const QImage image = test::Grab(view);
     EXPECT_EQ(RowPixel(image, peak.rect.left + 3, 0), (Rgb{255, 0, 0}));
     EXPECT_EQ(RowPixel(image, offPeak.rect.left + 3, 1), (Rgb{255, 255, 0}));
