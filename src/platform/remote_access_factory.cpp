@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/posix/combined_remote_access.h"
+#include "platform/posix/nm_remote_access.h"
 #include "platform/posix/pppd_remote_access.h"
 #include "platform/posix/sim_remote_access.h"
 #include "platform/posix/sim_state.h"
@@ -10,9 +12,18 @@
 namespace tollwick {
 
 std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind, std::string* error) {
-    if (kind.empty() || kind == "pppd") return std::make_unique<PppdRemoteAccess>();
+    if (kind.empty() || kind == "auto") {
+        PppdSettings pppd;
+        pppd.skipNetworkManagerPppd = true;
+        return std::make_unique<CombinedRemoteAccess>(std::make_unique<NmRemoteAccess>(),
+                                                      std::make_unique<PppdRemoteAccess>(pppd));
+    }
+    if (kind == "pppd") return std::make_unique<PppdRemoteAccess>();
+    if (kind == "networkmanager") return std::make_unique<NmRemoteAccess>();
     if (kind == "simulator") return std::make_unique<SimRemoteAccess>(sim::SimStateDir());
-    if (error) *error = "unknown remote-access backend '" + kind + "' (known: pppd, simulator)";
+    if (error)
+        *error = "unknown remote-access backend '" + kind +
+                 "' (known: auto, networkmanager, pppd, simulator)";
     return nullptr;
 }
 
@@ -21,8 +32,8 @@ std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment() {
     std::string error;
     std::unique_ptr<RemoteAccess> access = CreateRemoteAccess(value ? value : "", &error);
     if (access) return access;
-    std::cerr << "Tollwick: TOLLWICK_REMOTE_ACCESS: " << error << "; using pppd\n";
-    return CreateRemoteAccess("pppd");
+    std::cerr << "Tollwick: TOLLWICK_REMOTE_ACCESS: " << error << "; using auto\n";
+    return CreateRemoteAccess("auto");
 }
 
 } // namespace tollwick

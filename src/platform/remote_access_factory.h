@@ -1,6 +1,7 @@
 #pragma once
-// Chooses the remote-access backend: TOLLWICK_REMOTE_ACCESS=simulator selects
-// the tollwick-sim state directory, "pppd" (or nothing) the pppd processes.
+// Chooses the remote-access backend by TOLLWICK_REMOTE_ACCESS: "auto" (or
+// nothing) NetworkManager's calls with the pppd processes it did not start,
+// "networkmanager", "pppd", or "simulator" (the tollwick-sim state directory).
 
 #include <memory>
 #include <string>
@@ -12,7 +13,8 @@ namespace tollwick {
 // An unknown value is reported on standard error and gives the default backend.
 std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment();
 
-// "pppd" or "simulator"; nullptr (and a message in error) for anything else.
+// "auto", "networkmanager", "pppd" or "simulator"; nullptr (and a message in
+// error) for anything else.
 std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind,
                                                  std::string* error = nullptr);
 

@@ -8,6 +8,8 @@
 
 #include "monitor/connection_monitor.h"
 #include "platform/atomic_file.h"
+#include "platform/nm_mock/nm_mock.h"
+#include "platform/posix/nm_remote_access.h"
 #include "platform/posix/pppd_remote_access.h"
 #include "platform/posix/sim_remote_access.h"
 #include "platform/posix/sim_state.h"
@@ -114,6 +116,26 @@ void BM_PollSimulatorIdle(benchmark::State& state) {
     for (auto _ : state) monitor.Poll();
 }
 BENCHMARK(BM_PollSimulatorIdle);
+
+// NetworkManager (python3-dbusmock on a private bus) with two calls up and a
+// wired connection beside them.
+void BM_PollNetworkManager(benchmark::State& state) {
+    const std::string missing = test::NmMock::Missing();
+    if (!missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
+    test::NmMock mock;
+    mock.Control({"ethernet", "Wired", "eth0"});
+    mock.Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    mock.Control({"pppoe", "DSL", "ppp1"});
+    NmSettings settings;
+    settings.busAddress = mock.address();
+    settings.callTimeoutUs = 2'000'000;
+    NmRemoteAccess access(settings);
+    MeasurePolls(access, state);
+}
+BENCHMARK(BM_PollNetworkManager)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tollwick

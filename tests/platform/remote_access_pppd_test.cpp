@@ -163,6 +163,22 @@ TEST_F(PppdFixtureTest, AnIdleRunDirectoryIsReadAgainOnlyWhenItChanges) {
     EXPECT_EQ(Enumerate(access).size(), 2u);
 }
 
+// Under the default backend NetworkManager reports the pppd it started itself.
+TEST_F(PppdFixtureTest, APppdStartedByNetworkManagerIsLeftToIt) {
+    Process(800, "pppd",
+            {"/usr/sbin/pppd", "nodetach", "plugin", "/usr/lib/pppd/2.4.9/nm-pppd-plugin.so",
+             "ttyUSB0"});
+    PidFile("ppp0.pid", "800\n");
+    Process(801, "pppd", {"pppd", "call", "provider"});
+    PidFile("ppp1.pid", "801\n");
+    EXPECT_EQ(Enumerate(*std::make_unique<PppdRemoteAccess>(settings)).size(), 2u);
+    settings.skipNetworkManagerPppd = true;
+    PppdRemoteAccess access(settings);
+    std::vector<RemoteConnectionInfo> found = Enumerate(access);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entryName, "provider");
+}
+
 // Pid files that are links to devices, FIFOs, folders or huge files are not
 // read; the good ones beside them still are.
 TEST_F(PppdFixtureTest, HostilePidFilesAreHarmless) {

@@ -417,6 +417,9 @@ std::optional<PppdRemoteAccess::Process> PppdRemoteAccess::Discover(pid_t pid) c
     }
     Options options;
     options.Read(args, 1);
+    if (settings_.skipNetworkManagerPppd &&
+        options.plugin.find("nm-pppd-plugin") != std::string::npos)
+        return std::nullopt;
     // The peer file and the global options may name the device, the plugin
     // and the mode.
     std::string text;

@@ -33,6 +33,8 @@ struct PppdSettings {
     std::string fileRoot;
     // Sends a signal to a process; ::kill when empty.
     std::function<int(pid_t, int)> sendSignal;
+    // Leaves out the pppd processes NetworkManager started (its pppd plugin).
+    bool skipNetworkManagerPppd = false;
     // Monotonic milliseconds for demand-mode idle times; the steady clock when empty.
     std::function<int64_t()> nowMs;
 };

@@ -1,0 +1,332 @@
+#include "platform/posix/nm_remote_access.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <systemd/sd-bus.h>
+
+namespace tollwick {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.NetworkManager";
+constexpr const char* kManagerPath = "/org/freedesktop/NetworkManager";
+constexpr const char* kManager = "org.freedesktop.NetworkManager";
+constexpr const char* kActive = "org.freedesktop.NetworkManager.Connection.Active";
+constexpr const char* kDevice = "org.freedesktop.NetworkManager.Device";
+constexpr const char* kSettingsConnection = "org.freedesktop.NetworkManager.Settings.Connection";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+
+// NetworkManager's numbering.
+constexpr uint32_t kActivated = 2; // 1 is activating, 3 deactivating, 4 deactivated
+constexpr uint32_t kDeviceTypePpp = 23;
+
+struct Value {
+    std::string text;
+    uint32_t number = 0;
+    std::vector<std::string> list;
+};
+using Dict = std::map<std::string, Value>;
+
+// One basic value or an array of strings or paths inside a variant; other
+// types are skipped.
+int ReadVariant(sd_bus_message* m, Value& value) {
+    char type = 0;
+    const char* contents = nullptr;
+    int r = sd_bus_message_peek_type(m, &type, &contents);
+    if (r <= 0) return r;
+    r = sd_bus_message_enter_container(m, SD_BUS_TYPE_VARIANT, contents);
+    if (r < 0) return r;
+    const std::string c = contents ? contents : "";
+    if (c == "s" || c == "o") {
+        const char* s = nullptr;
+        r = sd_bus_message_read_basic(m, c[0], &s);
+        if (r >= 0 && s) value.text = s;
+    } else if (c == "u") {
+        r = sd_bus_message_read_basic(m, 'u', &value.number);
+    } else if (c == "b") {
+        int b = 0;
+        r = sd_bus_message_read_basic(m, 'b', &b);
+        value.number = b ? 1 : 0;
+    } else if (c == "as" || c == "ao") {
+        r = sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, c.c_str() + 1);
+        const char* s = nullptr;
+        while (r >= 0 && (r = sd_bus_message_read_basic(m, c[1], &s)) > 0) value.list.push_back(s);
+        if (r >= 0) r = sd_bus_message_exit_container(m);
+    } else {
+        r = sd_bus_message_skip(m, c.c_str());
+    }
+    if (r < 0) return r;
+    return sd_bus_message_exit_container(m);
+}
+
+// An a{sv} dictionary.
+int ReadDict(sd_bus_message* m, Dict& dict) {
+    int r = sd_bus_message_enter_container(m, SD_BUS_TYPE_ARRAY, "{sv}");
+    if (r < 0) return r;
+    while ((r = sd_bus_message_enter_container(m, SD_BUS_TYPE_DICT_ENTRY, "sv")) > 0) {
+        const char* key = nullptr;
+        if ((r = sd_bus_message_read_basic(m, 's', &key)) < 0) return r;
+        if ((r = ReadVariant(m, dict[key])) < 0) return r;
+        if ((r = sd_bus_message_exit_container(m)) < 0) return r;
+    }
+    if (r < 0) return r;
+    return sd_bus_message_exit_container(m);
+}
+
+bool IsMeteredType(const std::string& type) {
+    return type == "gsm" || type == "cdma" || type == "pppoe";
+}
+
+std::string Cut(const std::string& text, std::size_t max) { return text.substr(0, max); }
+
+} // namespace
+
+// The connection to the bus, opened on first use and again after it broke.
+struct NmRemoteAccess::Bus {
+    sd_bus* bus = nullptr;
+    ~Bus() { Close(); }
+    void Close() {
+        if (bus) bus = sd_bus_flush_close_unref(bus);
+    }
+    bool Open(const NmSettings& settings) {
+        if (bus && sd_bus_is_open(bus) > 0) return true;
+        Close();
+        int r = 0;
+        if (settings.busAddress.empty()) {
+            r = sd_bus_open_system(&bus);
+        } else {
+            r = sd_bus_new(&bus);
+            if (r >= 0) r = sd_bus_set_address(bus, settings.busAddress.c_str());
+            if (r >= 0) r = sd_bus_set_bus_client(bus, 1);
+            if (r >= 0) r = sd_bus_start(bus);
+        }
+        if (r >= 0) r = sd_bus_set_method_call_timeout(bus, settings.callTimeoutUs);
+        if (r < 0) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+    // A method call; the reply is owned by the caller. False on any failure.
+    bool Call(const char* path, const char* interface, const char* member, sd_bus_message** reply,
+              const char* types = nullptr, const char* argument = nullptr,
+              std::string* errorName = nullptr) {
+        sd_bus_error error{}; // SD_BUS_ERROR_NULL
+        const int r = types ? sd_bus_call_method(bus, kService, path, interface, member, &error,
+                                                 reply, types, argument)
+                            : sd_bus_call_method(bus, kService, path, interface, member, &error,
+                                                 reply, nullptr);
+        if (r < 0 && errorName && error.name) *errorName = error.name;
+        sd_bus_error_free(&error);
+        // A broken connection is opened afresh on the next poll.
+        if (r == -ECONNRESET || r == -ENOTCONN || r == -EPIPE) Close();
+        return r >= 0;
+    }
+    bool GetAll(const std::string& path, const char* interface, Dict& dict) {
+        sd_bus_message* reply = nullptr;
+        if (!Call(path.c_str(), kProperties, "GetAll", &reply, "s", interface)) return false;
+        const bool ok = ReadDict(reply, dict) >= 0;
+        sd_bus_message_unref(reply);
+        return ok;
+    }
+    bool GetPaths(const char* path, const char* interface, const char* name,
+                  std::vector<std::string>& paths) {
+        sd_bus_error error{}; // SD_BUS_ERROR_NULL
+        sd_bus_message* reply = nullptr;
+        int r = sd_bus_get_property(bus, kService, path, interface, name, &error, &reply, "ao");
+        sd_bus_error_free(&error);
+        if (r < 0) {
+            if (r == -ECONNRESET || r == -ENOTCONN || r == -EPIPE) Close();
+            return false;
+        }
+        r = sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "o");
+        const char* p = nullptr;
+        while (r >= 0 && (r = sd_bus_message_read_basic(reply, 'o', &p)) > 0) paths.push_back(p);
+        sd_bus_message_unref(reply);
+        return r >= 0;
+    }
+    bool GetState(const std::string& path, uint32_t& state) {
+        sd_bus_error error{}; // SD_BUS_ERROR_NULL
+        const int r = sd_bus_get_property_trivial(bus, kService, path.c_str(), kActive, "State",
+                                                  &error, 'u', &state);
+        sd_bus_error_free(&error);
+        return r >= 0;
+    }
+    // The settings of a connection: setting name -> its values.
+    bool GetSettings(const std::string& path, std::map<std::string, Dict>& settings) {
+        sd_bus_message* reply = nullptr;
+        if (!Call(path.c_str(), kSettingsConnection, "GetSettings", &reply)) return false;
+        int r = sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "{sa{sv}}");
+        while (r >= 0 &&
+               (r = sd_bus_message_enter_container(reply, SD_BUS_TYPE_DICT_ENTRY, "sa{sv}")) > 0) {
+            const char* name = nullptr;
+            if ((r = sd_bus_message_read_basic(reply, 's', &name)) < 0) break;
+            if ((r = ReadDict(reply, settings[name])) < 0) break;
+            r = sd_bus_message_exit_container(reply);
+        }
+        sd_bus_message_unref(reply);
+        return r >= 0;
+    }
+};
+
+NmRemoteAccess::NmRemoteAccess(NmSettings settings)
+    : settings_(std::move(settings)), bus_(std::make_unique<Bus>()) {}
+
+NmRemoteAccess::~NmRemoteAccess() = default;
+
+bool NmRemoteAccess::Discover(const std::string& path, Tracked& found) {
+    Dict active;
+    if (!bus_->GetAll(path, kActive, active)) return false;
+    found.path = path;
+    found.uuid = active["Uuid"].text;
+    found.entryName = active["Id"].text;
+    found.state = active["State"].number;
+    const std::string type = active["Type"].text;
+    Dict device;
+    const std::vector<std::string>& devices = active["Devices"].list;
+    if (!devices.empty()) bus_->GetAll(devices.front(), kDevice, device);
+    const bool pppDevice =
+        device.count("DeviceType") && device["DeviceType"].number == kDeviceTypePpp;
+
+    std::map<std::string, Dict> settings;
+    bool metered = IsMeteredType(type) || pppDevice;
+    if (metered || type == "bluetooth") {
+        bus_->GetSettings(active["Connection"].text, settings);
+        // Bluetooth counts when it dials (DUN), not as a network access point.
+        if (type == "bluetooth") metered = settings["bluetooth"]["type"].text == "dun";
+    }
+    if (!metered) return true;
+    if (type == "gsm" || type == "cdma")
+        found.deviceType = "modem";
+    else if (type == "bluetooth")
+        found.deviceType = "bluetooth";
+    else if (type == "pppoe")
+        found.deviceType = "pppoe";
+    else
+        found.deviceType = "ppp";
+    found.deviceName =
+        !device["Driver"].text.empty() ? device["Driver"].text : device["Interface"].text;
+    if (type == "gsm" || type == "cdma") found.number = settings[type]["number"].text;
+    found.handle = nextHandle_++;
+    if (nextHandle_ == 0) nextHandle_ = 1;
+    return true;
+}
+
+void NmRemoteAccess::Refresh() {
+    // Ended calls are released once listed or reported.
+    std::erase_if(tracked_, [](const Tracked& t) { return t.gone && (t.listed || t.reported); });
+
+    std::vector<std::string> paths;
+    if (!bus_->Open(settings_) ||
+        !bus_->GetPaths(kManagerPath, kManager, "ActiveConnections", paths)) {
+        // Out of reach: every call keeps its last state.
+        reachable_ = false;
+        outage_ = true;
+        return;
+    }
+    reachable_ = true;
+    std::vector<Tracked> discovered;
+    for (const std::string& path : paths) {
+        if (unmetered_.count(path)) continue;
+        auto it = std::find_if(tracked_.begin(), tracked_.end(),
+                               [&](const Tracked& t) { return t.path == path && !t.gone; });
+        if (it != tracked_.end()) {
+            // A state that cannot be read is left as it was for this poll.
+            bus_->GetState(path, it->state);
+            continue;
+        }
+        Tracked found;
+        if (!Discover(path, found)) continue; // tried again next poll
+        if (found.handle == 0)
+            unmetered_.insert(path);
+        else
+            discovered.push_back(std::move(found));
+    }
+    std::erase_if(unmetered_, [&](const std::string& p) {
+        return std::find(paths.begin(), paths.end(), p) == paths.end();
+    });
+
+    for (Tracked& t : tracked_) {
+        if (t.gone || std::find(paths.begin(), paths.end(), t.path) != paths.end()) continue;
+        // After an outage (a restart) the same connection, active again under
+        // a new path, is the same call.
+        auto again = std::find_if(discovered.begin(), discovered.end(), [&](const Tracked& d) {
+            return outage_ && !t.uuid.empty() && d.uuid == t.uuid && d.state == kActivated;
+        });
+        if (again != discovered.end()) {
+            t.path = again->path;
+            t.state = again->state;
+            discovered.erase(again);
+        } else {
+            t.gone = true;
+        }
+    }
+    for (Tracked& d : discovered) tracked_.push_back(std::move(d));
+    outage_ = false;
+}
+
+uint32_t NmRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer,
+                                         std::size_t& count) {
+    Refresh();
+    count = tracked_.size();
+    if (!reachable_ && tracked_.empty()) return remote_error::kCannotEnumerate;
+    if (count > buffer.size()) return remote_error::kBufferTooSmall;
+    for (std::size_t i = 0; i < tracked_.size(); ++i) {
+        Tracked& t = tracked_[i];
+        buffer[i] = {t.handle, Cut(t.entryName, kMaxEntryName), Cut(t.deviceType, kMaxDeviceType),
+                     Cut(t.deviceName, kMaxDeviceName)};
+        if (t.gone) t.listed = true;
+    }
+    return remote_error::kSuccess;
+}
+
+NmRemoteAccess::Tracked* NmRemoteAccess::Find(RemoteHandle handle) {
+    for (Tracked& t : tracked_)
+        if (t.handle == handle) return &t;
+    return nullptr;
+}
+
+uint32_t NmRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) {
+    Tracked* t = Find(handle);
+    if (!t) return remote_error::kInvalidHandle;
+    const bool ended = t->gone || t->state > kActivated;
+    if (ended) {
+        if (t->reported) {
+            tracked_.erase(tracked_.begin() + (t - tracked_.data()));
+            return remote_error::kInvalidHandle;
+        }
+        t->gone = true;
+        t->reported = true;
+        status.state = remote_state::kDisconnected;
+    } else {
+        status.state =
+            t->state == kActivated ? remote_state::kConnected : remote_state::kConnectDevice;
+    }
+    status.error = 0;
+    status.deviceType = Cut(t->deviceType, kMaxDeviceType);
+    status.deviceName = Cut(t->deviceName, kMaxDeviceName);
+    return remote_error::kSuccess;
+}
+
+uint32_t NmRemoteAccess::GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) {
+    for (auto it = tracked_.rbegin(); it != tracked_.rend(); ++it) {
+        if (it->entryName != entryName) continue;
+        entry = PhonebookEntry{};
+        entry.localPhoneNumber = it->number;
+        return remote_error::kSuccess;
+    }
+    return remote_error::kCannotFindEntry;
+}
+
+uint32_t NmRemoteAccess::HangUp(RemoteHandle handle) {
+    Tracked* t = Find(handle);
+    if (!t || t->gone) return remote_error::kInvalidHandle;
+    if (!bus_->Open(settings_)) return remote_error::kGeneralFailure;
+    sd_bus_message* reply = nullptr;
+    const bool ok =
+        bus_->Call(kManagerPath, kManager, "DeactivateConnection", &reply, "o", t->path.c_str());
+    if (reply) sd_bus_message_unref(reply);
+    return ok ? remote_error::kSuccess : remote_error::kGeneralFailure;
+}
+
+} // namespace tollwick

@@ -1,0 +1,149 @@
+// The NetworkManager backend against python3-dbusmock's NetworkManager on a
+// private D-Bus daemon, driving the connection monitor.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "monitor/connection_monitor.h"
+#include "nm_mock/nm_mock.h"
+#include "platform/posix/combined_remote_access.h"
+#include "platform/posix/nm_remote_access.h"
+
+namespace tollwick {
+namespace {
+
+class NmBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string missing = test::NmMock::Missing();
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        mock = std::make_unique<test::NmMock>();
+        NmSettings settings;
+        settings.busAddress = mock->address();
+        settings.callTimeoutUs = 2'000'000; // the mock is a Python program
+        access = std::make_unique<NmRemoteAccess>(settings);
+        monitor = std::make_unique<CConnectionMonitor>(access.get());
+        monitor->SetTraceSink([](const char*) {});
+        monitor->SetNewConnectionCallback([this](ConnectionHandle h) {
+            const ActiveConnection* c = monitor->FindConnection(h);
+            events.push_back("new " + c->entryName + " " + c->phoneNumber + " " + c->deviceType +
+                             " " + c->deviceName);
+        });
+        monitor->SetDisconnectionCallback([this](ConnectionHandle h) {
+            events.push_back("end " + monitor->FindConnection(h)->entryName);
+            monitor->RemoveConnection(h);
+        });
+    }
+
+    void Poll(int times = 1) {
+        for (int i = 0; i < times; ++i) monitor->Poll();
+    }
+    const ActiveConnection* Current() { return monitor->GetCurrentConnection(); }
+
+    std::unique_ptr<test::NmMock> mock;
+    std::unique_ptr<NmRemoteAccess> access;
+    std::unique_ptr<CConnectionMonitor> monitor;
+    std::vector<std::string> events;
+};
+
+TEST_F(NmBackendTest, AModemCallIsSeenHungUpAndEndedOnce) {
+    const std::string wired = mock->Control({"ethernet", "Wired", "eth0"});
+    const std::string path = mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    ASSERT_FALSE(path.empty());
+    Poll(2);
+    ASSERT_EQ(events, (std::vector<std::string>{"new Vodafone UK *99# modem option1"}));
+    EXPECT_EQ(monitor->GetActiveCount(), 1) << "the wired connection is no call";
+    ASSERT_TRUE(Current());
+    EXPECT_EQ(Current()->alreadyConnected, 1);
+
+    // A hang-up from Tollwick deactivates that one connection.
+    monitor->HangUp(*Current());
+    Poll();
+    EXPECT_EQ(events.back(), "end Vodafone UK");
+    Poll(2);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(monitor->GetTableSize(), 0u);
+    EXPECT_EQ(mock->Control({"state", wired, "2"}), "") << "the wired connection is still there";
+}
+
+TEST_F(NmBackendTest, DeactivationFromOutsideEndsTheCallAfterItsActivation) {
+    const std::string path = mock->Control({"modem", "Three", "*99***1#", "modem0"});
+    mock->Control({"state", path, "1"}); // activating: dialling
+    Poll(2);
+    EXPECT_TRUE(events.empty());
+    mock->Control({"state", path, "2"});
+    Poll();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(Current()->alreadyConnected, 0);
+    mock->Control({"state", path, "3"}); // deactivating
+    Poll();
+    mock->Control({"remove", path});
+    Poll(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"new Three *99***1# modem option1", "end Three"}));
+}
+
+TEST_F(NmBackendTest, TwoCallsAtOnceAndARefusedHangUp) {
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    mock->Control({"pppoe", "DSL", "ppp1"});
+    Poll(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1], "new DSL  pppoe ppp1");
+    ASSERT_EQ(monitor->GetActiveCount(), 2);
+
+    // NetworkManager refuses (polkit): the hang-up fails and both calls stay.
+    mock->Control({"deny"});
+    std::vector<RemoteConnectionInfo> listed(4);
+    std::size_t count = 0;
+    ASSERT_EQ(access->EnumConnections(listed, count), remote_error::kSuccess);
+    EXPECT_EQ(access->HangUp(listed[1].handle), remote_error::kGeneralFailure);
+    Poll(2);
+    EXPECT_EQ(monitor->GetActiveCount(), 2);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+// While NetworkManager is away nothing ends; back again with the connection
+// still active, the call goes on; back without it, the call ends.
+TEST_F(NmBackendTest, AVanishingServiceFakesNoDisconnection) {
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    mock->Control({"pppoe", "DSL", "ppp1"});
+    Poll(2);
+    ASSERT_EQ(monitor->GetActiveCount(), 2);
+    mock->Stop();
+    Poll(3);
+    EXPECT_FALSE(access->Reachable());
+    EXPECT_EQ(monitor->GetActiveCount(), 2);
+    EXPECT_EQ(events.size(), 2u);
+
+    mock->Start(); // a restart: the modem is assumed again under a new path
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    Poll(2);
+    EXPECT_TRUE(access->Reachable());
+    EXPECT_EQ(events, (std::vector<std::string>{"new Vodafone UK *99# modem option1",
+                                                "new DSL  pppoe ppp1", "end DSL"}));
+    EXPECT_EQ(monitor->GetActiveCount(), 1);
+}
+
+TEST_F(NmBackendTest, WithoutNetworkManagerTheDefaultIsPppdAlone) {
+    mock->Stop();
+    PppdSettings pppd;
+    pppd.runDir = "/nonexistent/run";
+    CombinedRemoteAccess combined(std::make_unique<NmRemoteAccess>(NmSettings{mock->address()}),
+                                  std::make_unique<PppdRemoteAccess>(pppd));
+    std::vector<RemoteConnectionInfo> listed(4);
+    std::size_t count = 7;
+    EXPECT_EQ(combined.EnumConnections(listed, count), remote_error::kSuccess);
+    EXPECT_EQ(count, 0u);
+    mock->Start();
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    ASSERT_EQ(combined.EnumConnections(listed, count), remote_error::kSuccess);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(listed[0].entryName, "Vodafone UK");
+    EXPECT_EQ(listed[0].handle % 2, 0u);
+    RemoteConnectionStatus status;
+    ASSERT_EQ(combined.GetConnectStatus(listed[0].handle, status), remote_error::kSuccess);
+    EXPECT_EQ(status.state, remote_state::kConnected);
+}
+
+} // namespace
+} // namespace tollwick
