@@ -20,6 +20,7 @@
 #include "calllog/finished_call_queue.h"
 #include "calllog/log_file.h"
 #include "calllog/log_purge.h"
+#include "calllog/pending_calls.h"
 #include "costing/cost_limits.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
@@ -102,7 +103,11 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     steps_.push_back("splash");
 
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
-    if (lock_.held()) RemoveStaleTemporaryFiles({store_->filePath(), logPath_});
+    if (lock_.held()) { // a killed writer's temporary files of ours go
+        std::vector<std::string> files = PendingCallPaths(logPath_);
+        files.insert(files.end(), {store_->filePath(), logPath_});
+        RemoveStaleTemporaryFiles(files);
+    }
     steps_.push_back("log path");
     // Calls an earlier run could not write (a full disk) are logged first.
     finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));

@@ -15,7 +15,8 @@ protected:
     std::vector<std::string> PlantKilledWritersFiles() {
         const std::string log = AppDataDir() + "/Tollwick.log";
         EXPECT_TRUE(EnsureDirectory(DirectoryOf(StorePath())) && EnsureDirectory(AppDataDir()));
-        const std::vector<std::string> files = {StorePath() + ".tmp-k1LLed", log + ".tmp-Pur6ed"};
+        const std::vector<std::string> files = {StorePath() + ".tmp-k1LLed", log + ".tmp-Pur6ed",
+                                                log + ".pending.tmp-Pend1n"};
         for (const auto& file : files) EXPECT_TRUE(WriteFileAtomically(file, "half written"));
         return files;
     }
