@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <optional>
 
 #include "store/config_store.h"
@@ -70,17 +71,21 @@ std::optional<std::string> parseQuoted(std::string_view& s) {
     std::string out;
     size_t i = 1;
     while (i < s.size()) {
-        const char c = s[i];
-        if (c == '"') {
+        // Plain characters up to the next quote or backslash go in as one run.
+        const size_t special = s.find_first_of("\"\\", i);
+        if (special == std::string_view::npos) break;
+        out.append(s.substr(i, special - i));
+        i = special;
+        if (s[i] == '"') {
             s.remove_prefix(i + 1);
             return out;
         }
-        if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+        if (i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
             out += s[i + 1];
             i += 2;
             continue;
         }
-        out += c;
+        out += '\\';
         ++i;
     }
     return std::nullopt;
@@ -377,15 +382,21 @@ std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) 
     std::erase(text, '\0');
     // Each line is taken as UTF-8 when it is valid UTF-8 and as ANSI otherwise,
     // so that one line in another encoding cannot change how the rest reads.
-    std::vector<std::string> decoded;
+    std::deque<std::string> decoded; // the lines that needed it, at stable places
+    std::vector<std::string_view> lines;
     std::string_view all = text;
     while (!all.empty()) {
         const auto nl = all.find('\n');
-        decoded.push_back(AnsiOrUtf8ToUtf8(all.substr(0, nl)));
+        const std::string_view line = all.substr(0, nl);
+        if (IsValidUtf8(line)) {
+            lines.push_back(line);
+        } else {
+            decoded.push_back(Windows1252ToUtf8(line));
+            lines.push_back(decoded.back());
+        }
         if (nl == std::string_view::npos) break;
         all.remove_prefix(nl + 1);
     }
-    const std::vector<std::string_view> lines(decoded.begin(), decoded.end());
     Parser parser(root, utf16);
     parser.run(lines);
     return std::move(parser.warnings);
