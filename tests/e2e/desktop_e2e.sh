@@ -197,8 +197,12 @@ shot 06-limit-warning
 press_in '^Oh dear$' Return
 # Nothing else ends this call: its record shows that Yes hung it up.
 wait_for 15 has_records 3 || fail "the call was not hung up and logged"
-total=$(sed -n '/Costings\\Local Call\]/,/^\[/s/^"TotalCost"="\(.*\)"/\1/p' "$store")
-awk "BEGIN { exit !(\"$total\" + 0 > 0) }" || fail "TotalCost not raised: '$total'"
+# The total is stored just after the record is appended.
+total_raised() {
+  total=$(sed -n '/Costings\\Local Call\]/,/^\[/s/^"TotalCost"="\(.*\)"/\1/p' "$store")
+  awk "BEGIN { exit !(\"$total\" + 0 > 0) }"
+}
+wait_for 5 total_raised || fail "TotalCost not raised: '$total'"
 alive $third || fail "Tollwick ended after the warning"
 
 step "Exit from the tray menu ends Tollwick"
