@@ -175,6 +175,7 @@ void CTollwickDlg::TryCreateTray() {
         return;
     }
     if (tray_.Create(qs(kAppTitle), icon_, kTrayIconId)) {
+        if (tray_.UsesStatusNotifier()) tray_.SetExportedMenu(ExportedTrayMenu());
         const bool late = trayRetry_.isActive();
         trayRetry_.stop();
         UpdateTrayTip(app_.GetMonitor().GetActiveCount());
@@ -329,6 +330,7 @@ void CTollwickDlg::OnTimerTick() {
     // Nothing here waits on the user: boxes are shown once the tick has
     // returned, so ticks keep coming while any of them is up.
     for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot);
+    UpdateExportedTrayMenu();
 
     if (StatusDialogLink* dialog = app_.GetStatusDialog()) {
         dialog->UpdateNavigationButtons();
@@ -378,6 +380,7 @@ void CTollwickDlg::CheckSlot(std::size_t slot) {
 void CTollwickDlg::OnTrayMouseEvent(CSystemTray::MouseEvent event) {
     switch (event) {
     case CSystemTray::MouseEvent::LeftDoubleClick:
+    case CSystemTray::MouseEvent::Activate:
         raise();
         activateWindow();
         OpenMainWindow();
@@ -400,6 +403,28 @@ QMenu* CTollwickDlg::BuildTrayMenu() {
     exit->setObjectName(qs(main_controls::kExitAction));
     exit->setEnabled(!IsMessageBoxShowing());
     return menu;
+}
+
+QMenu* CTollwickDlg::ExportedTrayMenu() {
+    if (exportedMenu_) return exportedMenu_;
+    exportedMenu_ = BuildTrayMenu();
+    connect(exportedMenu_, &QMenu::aboutToShow, this, &CTollwickDlg::UpdateExportedTrayMenu);
+    connect(exportedMenu_, &QMenu::triggered, this, [this](QAction* chosen) {
+        // The host may have shown a menu read before a box came up.
+        UpdateExportedTrayMenu();
+        if (!chosen->isEnabled()) return;
+        if (chosen->objectName() == qs(main_controls::kOpenAction))
+            OpenMainWindow();
+        else if (chosen->objectName() == qs(main_controls::kExitAction))
+            ExitTollwick();
+    });
+    return exportedMenu_;
+}
+
+void CTollwickDlg::UpdateExportedTrayMenu() {
+    if (!exportedMenu_) return;
+    if (auto* exit = exportedMenu_->findChild<QAction*>(qs(main_controls::kExitAction)))
+        exit->setEnabled(!IsMessageBoxShowing());
 }
 
 void CTollwickDlg::ShowTrayMenu() {

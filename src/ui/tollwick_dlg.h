@@ -105,6 +105,9 @@ public:
     void OnTrayMouseEvent(CSystemTray::MouseEvent event);
     // Menu 130 as it would be shown now (the caller owns it).
     QMenu* BuildTrayMenu();
+    // The menu a StatusNotifierItem host shows: built once, its Exit greyed
+    // while a box is up.
+    QMenu* ExportedTrayMenu();
     CSystemTray& Tray() { return tray_; }
     // Tray creation: how often and how far apart to try when the desktop has
     // no tray yet; the window is shown when every try failed.
@@ -132,6 +135,7 @@ private:
     void OnStatus();
     void OnOtherCallTypes();
     void ShowTrayMenu();
+    void UpdateExportedTrayMenu();
     void TryCreateTray();
     void CheckSlot(std::size_t slot);
     void RunPurgeDecision();
@@ -143,6 +147,7 @@ private:
     QString messagesText_;
     CColourButton* status_ = nullptr;
     CSystemTray tray_;
+    QMenu* exportedMenu_ = nullptr;
     QTimer timer_;
     QTimer trayRetry_;
     int trayAttemptsLeft_ = 30;

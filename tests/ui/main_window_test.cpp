@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -364,6 +365,63 @@ TEST_F(MainWindowTest, TrayClicksAndMenu) {
                    MessageButtons::YesNo);
     EXPECT_FALSE(exitEnabledDuringBox);
     EXPECT_TRUE(openEnabledDuringBox);
+}
+
+// A StatusNotifierItem host sends one activation, never a double click, and
+// shows the menu the icon exports; an XEmbed tray sends clicks.
+TEST_F(MainWindowTest, UnderAStatusNotifierHostActivationOpensAndTheMenuIsExported) {
+    struct Case {
+        const char* name;
+        int statusNotifier;
+        QSystemTrayIcon::ActivationReason reason;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"xembed: single click", 0, QSystemTrayIcon::Trigger, false},
+        {"xembed: double click", 0, QSystemTrayIcon::DoubleClick, true},
+        {"host: context request", 1, QSystemTrayIcon::Context, false},
+        {"host: activation", 1, QSystemTrayIcon::Trigger, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSystemTray::SetStatusNotifierForTesting(c.statusNotifier);
+        window_ = std::make_unique<CTollwickDlg>(*app_);
+        app_->SetMainWindow(window_.get());
+        InitialiseMainWindow();
+        ASSERT_TRUE(window_->Tray().IsEnabled());
+        EXPECT_EQ(window_->Tray().UsesStatusNotifier(), c.statusNotifier == 1);
+        QSystemTrayIcon* icon = window_->Tray().Icon();
+        EXPECT_EQ(icon->contextMenu() != nullptr, c.statusNotifier == 1);
+        // The context request would open a menu of our own under XEmbed only.
+        if (c.reason != QSystemTrayIcon::Context || c.statusNotifier == 1) {
+            Q_EMIT icon->activated(c.reason);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window_->isVisible(), c.opens);
+        }
+        window_->HideToTray();
+    }
+
+    // The exported menu of the last (host) case: Open opens; Exit is greyed
+    // while a box waits.
+    QMenu* menu = window_->Tray().Icon()->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Open &Tollwick");
+    EXPECT_EQ(menu->actions()[1]->text(), "E&xit Tollwick");
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(window_->isVisible());
+    bool exitEnabledDuringBox = true;
+    boxes_.SetResponder([&](const MessageBoxRequest& box) {
+        Heartbeat();
+        exitEnabledDuringBox = menu->actions()[1]->isEnabled();
+        return DefaultAnswer(box.buttons);
+    });
+    ShowMessageBox(window_.get(), "warning", "Oh dear", MessageIcon::Question,
+                   MessageButtons::YesNo);
+    EXPECT_FALSE(exitEnabledDuringBox);
+    Heartbeat();
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    CSystemTray::SetStatusNotifierForTesting(-1);
 }
 
 // Clicks the middle of a widget the way the window system does, so that a
