@@ -9,6 +9,7 @@ on the bus named by DBUS_SYSTEM_BUS_ADDRESS.
   state PATH N               sets an active connection's state
   remove PATH                the active connection goes away
   deny                       DeactivateConnection is refused from now on
+  active                     the ids of the active connections, one a line
 """
 import sys
 import time
@@ -94,6 +95,11 @@ def main(args):
         manager.AddMethod(NM, 'DeactivateConnection', 'o', '',
                           'raise dbus.exceptions.DBusException("Not authorized to deactivate '
                           'connections", name="org.freedesktop.NetworkManager.PermissionDenied")')
+    elif command == 'active':
+        props = 'org.freedesktop.DBus.Properties'
+        for path in bus.get_object(NM, '/org/freedesktop/NetworkManager').Get(
+                NM, 'ActiveConnections', dbus_interface=props):
+            print(bus.get_object(NM, path).Get(ACTIVE, 'Id', dbus_interface=props))
     else:
         sys.exit('unknown command ' + command)
 
