@@ -67,6 +67,17 @@ TEST_F(NmBackendTest, AModemCallIsSeenHungUpAndEndedOnce) {
     EXPECT_EQ(mock->Control({"state", wired, "2"}), "") << "the wired connection is still there";
 }
 
+// Bluetooth counts when it dials (DUN), not as a network access point; any
+// connection on a PPP device counts.
+TEST_F(NmBackendTest, MeteredKindsAreCalls) {
+    mock->Control({"bluetooth", "Phone DUN", "dun", "bt0"});
+    mock->Control({"bluetooth", "Phone PAN", "panu", "bt1"});
+    mock->Control({"pppdevice", "Dial-up", "ppp2"});
+    Poll(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"new Phone DUN  bluetooth btusb",
+                                                "new Dial-up  ppp ppp2"}));
+}
+
 TEST_F(NmBackendTest, DeactivationFromOutsideEndsTheCallAfterItsActivation) {
     const std::string path = mock->Control({"modem", "Three", "*99***1#", "modem0"});
     mock->Control({"state", path, "1"}); // activating: dialling
@@ -122,6 +133,41 @@ TEST_F(NmBackendTest, AVanishingServiceFakesNoDisconnection) {
     EXPECT_EQ(events, (std::vector<std::string>{"new Vodafone UK *99# modem option1",
                                                 "new DSL  pppoe ppp1", "end DSL"}));
     EXPECT_EQ(monitor->GetActiveCount(), 1);
+}
+
+// A NetworkManager that hangs: every call times out, the poll goes on and
+// the calls are held.
+TEST_F(NmBackendTest, AHangingServiceTimesOut) {
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    NmSettings settings;
+    settings.busAddress = mock->address();
+    settings.callTimeoutUs = 50'000;
+    NmRemoteAccess quick(settings);
+    CConnectionMonitor quickMonitor(&quick);
+    quickMonitor.SetTraceSink([](const char*) {});
+    quickMonitor.Poll();
+    quickMonitor.Poll();
+    ASSERT_EQ(quickMonitor.GetActiveCount(), 1);
+    mock->Pause();
+    quickMonitor.Poll();
+    quickMonitor.Poll();
+    EXPECT_FALSE(quick.Reachable());
+    EXPECT_EQ(quickMonitor.GetActiveCount(), 1);
+    ASSERT_TRUE(quickMonitor.GetCurrentConnection());
+    EXPECT_EQ(quick.HangUp(quickMonitor.GetCurrentConnection()->hConnection),
+              remote_error::kGeneralFailure);
+    // The request was delivered all the same: carried out once the service
+    // goes on, it ends the call then.
+    mock->Resume();
+    int ended = 0;
+    quickMonitor.SetDisconnectionCallback([&](ConnectionHandle h) {
+        ++ended;
+        quickMonitor.RemoveConnection(h);
+    });
+    for (int i = 0; i < 3; ++i) quickMonitor.Poll();
+    EXPECT_TRUE(quick.Reachable());
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(quickMonitor.GetActiveCount(), 0);
 }
 
 TEST_F(NmBackendTest, WithoutNetworkManagerTheDefaultIsPppdAlone) {

@@ -53,6 +53,9 @@ public:
         Control({"wait"});
     }
     void Stop() { End(mock_); }
+    // The service hangs (stopped) and goes on again.
+    void Pause() { kill(mock_, SIGSTOP); }
+    void Resume() { kill(mock_, SIGCONT); }
 
     // One nm_mock_control.py command; its output without the line end.
     std::string Control(const std::vector<std::string>& args) {

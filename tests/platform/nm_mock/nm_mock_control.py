@@ -6,6 +6,8 @@ on the bus named by DBUS_SYSTEM_BUS_ADDRESS.
   modem NAME NUMBER DEVICE   a GSM connection on a new modem, activated; prints its path
   pppoe NAME DEVICE          a PPPoE connection on a new PPP device, activated
   ethernet NAME DEVICE       a wired connection, activated (no call)
+  bluetooth NAME KIND DEVICE a Bluetooth connection (KIND dun or panu), activated
+  pppdevice NAME DEVICE      a connection of another type on a PPP device, activated
   state PATH N               sets an active connection's state
   remove PATH                the active connection goes away
   deny                       DeactivateConnection is refused from now on
@@ -84,6 +86,14 @@ def main(args):
         name, device = args[1:3]
         dev = add_device(device, 1, 'eth' + device[-1], 'e1000e')
         print(activate(dev, connection(name, '802-3-ethernet'), device))
+    elif command == 'bluetooth':
+        name, kind, device = args[1:4]
+        dev = add_device(device, 5, '00:11:22:33:44:55', 'btusb')
+        print(activate(dev, connection(name, 'bluetooth', {'bluetooth': {'type': kind}}), device))
+    elif command == 'pppdevice':
+        name, device = args[1:3]
+        dev = add_device(device, 23, 'ppp' + device[-1], '')
+        print(activate(dev, connection(name, 'generic'), device))
     elif command == 'state':
         mock().SetProperty(args[1], ACTIVE, 'State', dbus.UInt32(int(args[2]), variant_level=1))
     elif command == 'remove':
