@@ -17,6 +17,7 @@
 #include "reports/cost_breakdown_dlg.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
+#include "reports/report_printing.h"
 #include "reports/save_file_dialog.h"
 #include "ui/dialog_scaffold.h"
 
@@ -329,7 +330,11 @@ void CConnectionSummaryDlg::ExportGrid() {
     ShowMessageBox(this, qs("Report grid successfully exported"), qs("Exported"),
                    MessageIcon::Information, MessageButtons::Ok);
 }
-void CConnectionSummaryDlg::PrintGrid() {}
-void CConnectionSummaryDlg::PageSetup() {}
+void CConnectionSummaryDlg::PrintGrid() { RunPrintJob(this, *grid_, windowTitle()); }
+
+void CConnectionSummaryDlg::PageSetup() {
+    RunPageSetup(this);
+    grid_->viewport()->update();
+}
 
 } // namespace tollwick

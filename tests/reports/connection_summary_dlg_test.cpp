@@ -11,11 +11,15 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "reports/connection_summary_dlg.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
+#include "reports/report_printing.h"
 #include "reports/save_file_dialog.h"
 #include "store/general_settings.h"
 #include "support/ui_fixture.h"
@@ -401,6 +406,74 @@ TEST_F(ConnectionSummaryDlgTest, ExportCancelledOrFailedLeavesNoFile) {
     EXPECT_EQ(Boxes()[1].text, "No space left on device");
     EXPECT_EQ(Boxes()[1].caption, "Export Error");
     EXPECT_FALSE(std::filesystem::exists(disk.file("export.txt")));
+}
+
+// The output of a command line program.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::vector<CallRecord> SixtyCalls() {
+    std::vector<CallRecord> calls;
+    for (int i = 0; i < 60; ++i)
+        calls.push_back(Call("Entry " + std::to_string(i),
+                             Dec(1, 8) + TimeSpan::fromSeconds(i * 3600LL), 60 + i,
+                             0.1f * static_cast<float>(i)));
+    return calls;
+}
+
+TEST_F(ConnectionSummaryDlgTest, PrintsEveryRowInPagesWithHeadersAndFooters) {
+    if (std::system("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null") != 0)
+        GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
+    WriteLog(SixtyCalls());
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    const std::string pdf = dir_.file("report.pdf");
+    std::vector<QString> dialogs;
+    SetPrinterDialogRunner([&](QDialog& dialog) {
+        dialogs.push_back(dialog.objectName());
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        EXPECT_NE(print, nullptr);
+        if (!print) return int(QDialog::Rejected);
+        EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintToFile));
+        EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintSelection));
+        EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintPageRange));
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(QString::fromStdString(pdf));
+        return int(QDialog::Accepted);
+    });
+    Click(*d, n::kPrint);
+    SetPrinterDialogRunner({});
+    ASSERT_EQ(dialogs, std::vector<QString>{"printDialog"});
+
+    const std::string info = Output("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int pages = std::atoi(info.c_str() + at + 6);
+    EXPECT_GE(pages, 2);
+    const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), pages);
+    const std::string last = "Page " + std::to_string(pages) + " of " + std::to_string(pages);
+    for (const std::string& wanted :
+         {std::string("Connection Summary"), std::string("Tollwick"),
+          std::string("Page 1 of ") + std::to_string(pages), last, std::string("Phone Entry"),
+          std::string("Entry 0"), std::string("Entry 59"), std::string("Mon Dec 14 10:00:00 2026")})
+        EXPECT_NE(text.find(wanted), std::string::npos) << wanted;
+    // Every page has its header and footer.
+    size_t headers = 0;
+    for (size_t i = text.find("Connection Summary"); i != std::string::npos;
+         i = text.find("Connection Summary", i + 1))
+        ++headers;
+    EXPECT_EQ(headers, static_cast<size_t>(pages));
+    // Printing to a file chooses no printer.
+    EXPECT_FALSE(ApplicationPrinter::Instance().Settings().has_value());
 }
 
 TEST_F(ConnectionSummaryDlgTest, PictureOfAFewHundredCalls) {

@@ -1,0 +1,220 @@
+#include "reports/report_printing.h"
+
+#include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/tollwick_app.h"
+#include "platform/clock.h"
+#include "reports/grid_ctrl.h"
+#include "reports/report_grid_model.h"
+
+namespace tollwick {
+namespace {
+
+PrinterDialogRunner& dialogRunner() {
+    static PrinterDialogRunner runner;
+    return runner;
+}
+
+int runDialog(QDialog& dialog) {
+    if (dialogRunner()) return dialogRunner()(dialog);
+    return RunModal(dialog);
+}
+
+// strftime "%c" of the clock's now.
+QString nowText() {
+    const auto f = Clock::current().now().fields();
+    if (!f) return {};
+    std::tm tm{};
+    tm.tm_year = f->year - 1900;
+    tm.tm_mon = f->month - 1;
+    tm.tm_mday = f->day;
+    tm.tm_hour = f->hour;
+    tm.tm_min = f->minute;
+    tm.tm_sec = f->second;
+    tm.tm_wday = (f->weekday + 1) % 7;
+    tm.tm_yday = f->dayOfYear - 1;
+    tm.tm_isdst = -1;
+    char buffer[128];
+    const size_t n = std::strftime(buffer, sizeof buffer, "%c", &tm);
+    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
+}
+
+} // namespace
+
+ApplicationPrinter& ApplicationPrinter::Instance() {
+    static ApplicationPrinter printer;
+    return printer;
+}
+
+void ApplicationPrinter::Load(const std::string& path) {
+    path_ = path;
+    loaded_ = true;
+    settings_ = ReadPrinterSettingsFile(path);
+    // A printer that has gone from the system: the default one is used.
+    if (settings_ &&
+        QPrinterInfo::printerInfo(QString::fromStdString(settings_->printerName)).isNull())
+        settings_.reset();
+}
+
+void ApplicationPrinter::EnsureLoaded() {
+    if (!loaded_) Load();
+}
+
+bool ApplicationPrinter::Save() const {
+    if (!settings_) return true; // an existing file stays as it is
+    return WritePrinterSettingsFile(path_.empty() ? DefaultPrinterSettingsPath() : path_,
+                                    *settings_);
+}
+
+void ApplicationPrinter::ApplyTo(QPrinter& printer) const {
+    const_cast<ApplicationPrinter*>(this)->EnsureLoaded();
+    if (!settings_) return;
+    const PrinterSettings& s = *settings_;
+    printer.setPrinterName(QString::fromStdString(s.printerName));
+    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(s.paper)));
+    printer.setPageOrientation(s.orientation == PrinterSettings::Orientation::Landscape
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
+    printer.setCopyCount(static_cast<int>(s.copies));
+    printer.setColorMode(s.colorMode == PrinterSettings::ColorMode::Color ? QPrinter::Color
+                                                                          : QPrinter::GrayScale);
+    printer.setDuplex(static_cast<QPrinter::DuplexMode>(s.duplex));
+}
+
+void ApplicationPrinter::TakeFrom(const QPrinter& printer) {
+    EnsureLoaded();
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
+        return; // printing to a file chooses no printer
+    PrinterSettings s;
+    s.printerName = printer.printerName().toStdString();
+    const QPageSize::PageSizeId id = printer.pageLayout().pageSize().id();
+    s.paper = id == QPageSize::Custom ? 0 : static_cast<uint32_t>(id);
+    s.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape
+                        ? PrinterSettings::Orientation::Landscape
+                        : PrinterSettings::Orientation::Portrait;
+    s.copies = static_cast<uint32_t>(std::clamp(printer.copyCount(), 1, 9999));
+    s.colorMode = printer.colorMode() == QPrinter::Color ? PrinterSettings::ColorMode::Color
+                                                         : PrinterSettings::ColorMode::Grayscale;
+    const int duplex = static_cast<int>(printer.duplex());
+    s.duplex = static_cast<PrinterSettings::Duplex>(std::clamp(duplex, 0, 3));
+    settings_ = s;
+    Save();
+}
+
+void SetPrinterDialogRunner(PrinterDialogRunner runner) { dialogRunner() = std::move(runner); }
+
+int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& caption) {
+    const ReportGridModel* model = grid.ReportModel();
+    if (!model) return 0;
+    QPainter painter;
+    if (!painter.begin(&printer)) return 0;
+    const QRect page = painter.viewport();
+
+    QFont body = grid.font();
+    body.setPointSizeF(9);
+    QFont bold = body;
+    bold.setBold(true);
+    painter.setFont(body);
+    const QFontMetrics bodyMetrics(body, &printer);
+    const QFontMetrics boldMetrics(bold, &printer);
+    const int line = bodyMetrics.height();
+    const int rowHeight = line + line / 3;
+    const int margin = line / 2;
+    const int headerHeight = boldMetrics.height() + margin;
+    const int footerHeight = boldMetrics.height() + margin;
+    const int bodyTop = page.top() + headerHeight + margin;
+    const int bodyBottom = page.bottom() - footerHeight - margin;
+    const int rowsPerPage = std::max(1, (bodyBottom - bodyTop) / rowHeight - 1);
+    const int rows = model->rowCount();
+    const int pages = std::max(1, (rows + rowsPerPage - 1) / rowsPerPage);
+
+    // The grid's widths, scaled to the paper; hidden columns stay hidden.
+    std::array<int, kReportColumnCount> widths = grid.ColumnWidths();
+    long long total = 0;
+    for (int& w : widths) total += w = std::max(w, 0);
+    std::array<int, kReportColumnCount + 1> x{};
+    x[0] = page.left();
+    for (int c = 0; c < kReportColumnCount; ++c)
+        x[c + 1] = x[c] + (total > 0 ? static_cast<int>(widths[c] * page.width() / total) : 0);
+
+    const QString date = nowText();
+    const QString title = QString::fromUtf8(kAppTitle);
+    const auto cell = [&](int c, int y, const QString& text, Qt::Alignment align) {
+        const int w = x[c + 1] - x[c];
+        if (w <= 2 * margin / 2) return;
+        const QRect r(x[c] + margin / 2, y, w - margin, rowHeight);
+        painter.drawText(r, align | Qt::AlignVCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+    };
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0 && !printer.newPage()) break;
+        painter.setFont(bold);
+        const QRect head(page.left(), page.top(), page.width(), boldMetrics.height());
+        painter.drawText(head, Qt::AlignHCenter | Qt::AlignVCenter, caption);
+        painter.drawText(head, Qt::AlignRight | Qt::AlignVCenter, title);
+        painter.drawLine(page.left(), page.top() + headerHeight, page.right(),
+                         page.top() + headerHeight);
+        const QRect foot(page.left(), page.bottom() - boldMetrics.height(), page.width(),
+                         boldMetrics.height());
+        painter.drawLine(page.left(), foot.top() - margin, page.right(), foot.top() - margin);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, date);
+
+        // The column headers, then this page's rows.
+        int y = bodyTop;
+        for (int c = 0; c < kReportColumnCount; ++c)
+            cell(c, y, model->headerData(c, Qt::Horizontal).toString(), Qt::AlignHCenter);
+        painter.drawLine(page.left(), y + rowHeight, x[kReportColumnCount], y + rowHeight);
+        painter.setFont(body);
+        y += rowHeight;
+        const int last = std::min(rows, (p + 1) * rowsPerPage);
+        for (int r = p * rowsPerPage; r < last; ++r, y += rowHeight)
+            for (int c = 0; c < kReportColumnCount; ++c)
+                cell(c, y, QString::fromStdString(model->CellText(r, c)), Qt::AlignLeft);
+    }
+    painter.end();
+    return pages;
+}
+
+bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption) {
+    QPrinter printer(QPrinter::HighResolution);
+    ApplicationPrinter::Instance().ApplyTo(printer);
+    QPrintDialog dialog(&printer, owner);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    if (runDialog(dialog) != QDialog::Accepted) return false;
+    ApplicationPrinter::Instance().TakeFrom(printer);
+    printer.setDocName(QString::fromUtf8(kAppTitle));
+    printer.setPrintRange(QPrinter::AllPages);
+    return PrintReportPages(printer, grid, caption) > 0;
+}
+
+int RunPageSetup(QWidget* owner) {
+    QPrinter printer(QPrinter::HighResolution);
+    ApplicationPrinter::Instance().ApplyTo(printer);
+    QPageSetupDialog dialog(&printer, owner);
+    dialog.setObjectName(QStringLiteral("pageSetupDialog"));
+    // The margins are fixed.
+    for (QDoubleSpinBox* box : dialog.findChildren<QDoubleSpinBox*>())
+        if (box->objectName().contains(QStringLiteral("Margin"), Qt::CaseInsensitive))
+            box->setEnabled(false);
+    const int result = runDialog(dialog);
+    if (result == QDialog::Accepted) ApplicationPrinter::Instance().TakeFrom(printer);
+    return result;
+}
+
+} // namespace tollwick
