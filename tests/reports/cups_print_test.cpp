@@ -1,0 +1,243 @@
+// Printing the report to a real print queue: a private cupsd on a socket of
+// its own with a PDF printer (Debian's cups and printer-driver-cups-pdf),
+// started and stopped by the test.
+
+#include <gtest/gtest.h>
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "calllog/record_format.h"
+#include "platform/atomic_file.h"
+#include "reporting/printer_settings.h"
+#include "reports/connection_summary_dlg.h"
+#include "reports/report_printing.h"
+#include "support/ui_fixture.h"
+
+extern char** environ;
+
+namespace tollwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+constexpr const char* kBackend = "/usr/lib/cups/backend/cups-pdf";
+constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+bool WaitSeconds(const std::function<bool()>& condition, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// A cupsd of our own: its configuration, spool and socket in a private folder.
+class PrivateCupsd {
+public:
+    PrivateCupsd()
+        : dir_(fs::temp_directory_path() / ("tollwick-cupsd-" + std::to_string(getpid()))) {
+        for (const char* sub : {"root/ppd", "spool", "cache", "state", "tmp", "log"})
+            fs::create_directories(dir_ / sub);
+        // The scheduler drops to user lp: it must reach its folder.
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        // Filters run as lp and keep their temporary files here.
+        fs::permissions(dir_ / "tmp", fs::perms::all | fs::perms::sticky_bit);
+        socket_ = (dir_ / "cups.sock").string();
+        const std::string d = dir_.string();
+        std::ofstream(dir_ / "cupsd.conf") << "LogLevel warn\nListen " << socket_
+                                           << "\nBrowsing No\nWebInterface No\n"
+                                              "DefaultAuthType None\nPreserveJobFiles Yes\n"
+                                              "<Location />\n  Order allow,deny\n  Allow all\n"
+                                              "</Location>\n";
+        std::ofstream(dir_ / "cups-files.conf")
+            << "ServerRoot " << d << "/root\nRequestRoot " << d << "/spool\nCacheDir " << d
+            << "/cache\nStateDir " << d << "/state\nTempDir " << d << "/tmp\nErrorLog " << d
+            << "/log/error_log\nAccessLog " << d << "/log/access_log\nPageLog " << d
+            << "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+               "User lp\nGroup lp\nSystemGroup root\nSandboxing Relaxed\n";
+        const std::string conf = (dir_ / "cupsd.conf").string();
+        const std::string files = (dir_ / "cups-files.conf").string();
+        const char* argv[] = {kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+        if (posix_spawn(&pid_, kCupsd, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+        setenv("CUPS_SERVER", socket_.c_str(), 1);
+        started_ = pid_ > 0 && WaitSeconds([&] { return Run("lpstat -r") == 0; }, 20);
+    }
+    ~PrivateCupsd() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        unsetenv("CUPS_SERVER");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    bool started() const { return started_; }
+    int Run(const std::string& command) const {
+        return std::system(
+            ("CUPS_SERVER='" + socket_ + "' " + command + " >/dev/null 2>&1").c_str());
+    }
+    std::string Log() const {
+        return Output("tail -20 '" + (dir_ / "log/error_log").string() + "'");
+    }
+    // The document of the first job as it reached the queue.
+    std::string SpooledJob() const { return (dir_ / "spool" / "d00001-001").string(); }
+    bool AddPdfQueue(const std::string& name) const {
+        return Run("lpadmin -p " + name + " -E -v cups-pdf:/ -P " + kPpd) == 0;
+    }
+
+private:
+    fs::path dir_;
+    std::string socket_;
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+CallRecord Call(int i) {
+    CallRecord r;
+    r.phoneLine = "BT";
+    r.entryName = "Entry " + std::to_string(i);
+    r.phoneNumber = "0845 079 0791";
+    r.callType = "Local Call";
+    r.startTime = DateTime::fromFields(2026, 12, 1, 8, 0) + TimeSpan::fromSeconds(i * 3600LL);
+    r.endTime = r.startTime + TimeSpan::fromSeconds(60 + i);
+    r.cost = 0.1f * static_cast<float>(i);
+    return r;
+}
+
+class CupsPrintTest : public test::UiFixture {
+protected:
+    void SetUp() override {
+        for (const char* needed :
+             {kCupsd, kBackend, kPpd, "/usr/bin/pdfinfo", "/usr/bin/pdftotext"})
+            if (!fs::exists(needed)) GTEST_SKIP() << needed << " is not installed";
+        // cups-pdf runs as root only and writes to the job owner's ~/PDF.
+        if (geteuid() != 0) GTEST_SKIP() << "the cups-pdf backend needs the scheduler run as root";
+        UiFixture::SetUp();
+        cupsd_ = std::make_unique<PrivateCupsd>();
+        ASSERT_TRUE(cupsd_->started()) << cupsd_->Log();
+        ApplicationPrinter::Instance().Load();
+    }
+    void TearDown() override {
+        SetPrinterDialogRunner({});
+        ApplicationPrinter::Instance().Forget();
+        cupsd_.reset();
+        UiFixture::TearDown();
+    }
+    std::unique_ptr<PrivateCupsd> cupsd_;
+};
+
+TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsThePrinter) {
+    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
+    fs::create_directories(fs::path(LogPath()).parent_path());
+    std::vector<CallRecord> calls;
+    for (int i = 0; i < 60; ++i) calls.push_back(Call(i));
+    ASSERT_TRUE(WriteFileAtomically(LogPath(), EncodeRecords(calls)));
+    CConnectionSummaryDlg dialog(*app_, window_.get());
+    ASSERT_TRUE(dialog.Open());
+
+    SetPrinterDialogRunner([](QDialog& d) {
+        auto* print = qobject_cast<QPrintDialog*>(&d);
+        if (!print) return int(QDialog::Rejected);
+        print->printer()->setPrinterName(QStringLiteral("TollwickPDF"));
+        print->printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    });
+    const auto started = fs::file_time_type::clock::now();
+    Click(dialog, summary_controls::kPrint);
+
+    // The job goes through the queue: cups-pdf leaves its PDF in the job owner's ~/PDF.
+    const fs::path out = fs::path(getpwuid(geteuid())->pw_dir) / "PDF";
+    fs::path pdf;
+    ASSERT_TRUE(WaitSeconds(
+        [&] {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(out, ec))
+                if (e.path().extension() == ".pdf" && e.last_write_time() >= started)
+                    pdf = e.path();
+            return !pdf.empty();
+        },
+        60))
+        << cupsd_->Log();
+    // cups-pdf writes the file while it converts: it is read once it is whole.
+    std::string text;
+    WaitSeconds(
+        [&] {
+            const std::string i = Output("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+            const size_t p = i.find("Pages:");
+            return p != std::string::npos && std::atoi(i.c_str() + p + 6) >= 2;
+        },
+        60);
+    const std::string info = Output("pdfinfo '" + pdf.string() + "'");
+    // Its text went through PostScript into outlines; the job as the queue
+    // received it (kept in the spool) still reads as text.
+    text = Output("pdftotext '" + cupsd_->SpooledJob() + "' -");
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    fs::remove(out, ec); // only when empty
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int pages = std::atoi(info.c_str() + at + 6);
+    EXPECT_GE(pages, 2);
+    for (const std::string wanted : {"Connection Summary", "Tollwick", "Page 1 of", "Entry 59"})
+        EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+
+    // What the next start reads: the printer and its orientation.
+    ApplicationPrinter::Instance().Forget();
+    ApplicationPrinter::Instance().Load();
+    const auto& kept = ApplicationPrinter::Instance().Settings();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->printerName, "TollwickPDF");
+    EXPECT_EQ(kept->orientation, PrinterSettings::Orientation::Landscape);
+    QPrinter printer;
+    ApplicationPrinter::Instance().ApplyTo(printer);
+    EXPECT_EQ(printer.printerName(), "TollwickPDF");
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(CupsPrintTest, APrinterThatLeftTheSystemIsForgotten) {
+    ASSERT_TRUE(cupsd_->AddPdfQueue("Leaving")) << cupsd_->Log();
+    PrinterSettings s;
+    s.printerName = "Leaving";
+    const std::string path = DefaultPrinterSettingsPath();
+    ASSERT_TRUE(WritePrinterSettingsFile(path, s));
+    ApplicationPrinter::Instance().Load();
+    EXPECT_TRUE(ApplicationPrinter::Instance().Settings().has_value());
+
+    ASSERT_EQ(cupsd_->Run("lpadmin -x Leaving"), 0);
+    ApplicationPrinter::Instance().Load();
+    EXPECT_FALSE(ApplicationPrinter::Instance().Settings().has_value());
+    // The file stays until a printer is chosen again.
+    EXPECT_EQ(ReadPrinterSettingsFile(path), s);
+}
+
+} // namespace
+} // namespace tollwick
