@@ -87,21 +87,37 @@ void CGridCtrl::AutoSizeColumns() {
     if (!model_) return;
     const QFontMetrics cells = fontMetrics();
     const QFontMetrics headers = horizontalHeader()->fontMetrics();
+    // Plain ASCII texts are measured by their characters' advances (fast for
+    // 100 000 rows); any other text is measured whole, once.
+    std::array<int, 128> advance{};
+    for (int ch = 32; ch < 127; ++ch) advance[ch] = cells.horizontalAdvance(QChar(ch));
     const int rows = model_->rowCount();
     for (int c = 0; c < kReportColumnCount; ++c) {
         if (GetColumnWidth(c) <= 0) continue;
         // Header text with room for the sort triangle.
         int widest = headers.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
-                     2 * kTextMargin + headers.height();
-        // Texts repeat (entries, lines, call types): each is measured once.
+                     headers.height();
         std::unordered_map<std::string, int> measured;
         for (int r = 0; r < rows; ++r) {
             std::string text = model_->CellText(r, c);
-            auto [it, added] = measured.try_emplace(std::move(text), 0);
-            if (added) it->second = cells.horizontalAdvance(QString::fromStdString(it->first));
-            widest = std::max(widest, it->second + 2 * kTextMargin);
+            int width = 0;
+            bool ascii = true;
+            for (const char ch : text) {
+                const auto u = static_cast<unsigned char>(ch);
+                if (u < 32 || u > 126) {
+                    ascii = false;
+                    break;
+                }
+                width += advance[u];
+            }
+            if (!ascii) {
+                auto [it, added] = measured.try_emplace(std::move(text), 0);
+                if (added) it->second = cells.horizontalAdvance(QString::fromStdString(it->first));
+                width = it->second;
+            }
+            widest = std::max(widest, width);
         }
-        horizontalHeader()->resizeSection(c, widest);
+        horizontalHeader()->resizeSection(c, widest + 2 * kTextMargin);
     }
 }
 
