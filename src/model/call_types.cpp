@@ -142,6 +142,15 @@ void UnregisterPhoneEntry(ConfigStore& store, std::string_view entryName) {
     store.deleteValue(kPhoneEntriesSection, entryName);
 }
 
+std::vector<PhoneEntryRegistration> LoadPhoneEntryRegistrations(ConfigStore& store) {
+    std::vector<PhoneEntryRegistration> registrations;
+    const std::string path = AppFullPath(kPhoneEntriesSection);
+    if (!store.keyExists(path)) return registrations;
+    for (const auto& [name, key] : store.enumerateValues(path))
+        if (!name.empty()) registrations.push_back({name, GetCallTypeDisplayName(store, key)});
+    return registrations;
+}
+
 bool GetPhoneEntriesForCallType(ConfigStore& store, std::string_view displayName,
                                 std::vector<std::string>& entries) {
     entries.clear();

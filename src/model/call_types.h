@@ -64,6 +64,14 @@ void SetPhoneEntryCallType(ConfigStore& store, std::string_view entryName,
                            std::string_view callTypeKey);
 void UnregisterPhoneEntry(ConfigStore& store, std::string_view entryName);
 
+// Every registration with a non-empty entry name, in the store's order:
+// the entry and the display name of its call type.
+struct PhoneEntryRegistration {
+    std::string entryName;
+    std::string callTypeName;
+};
+std::vector<PhoneEntryRegistration> LoadPhoneEntryRegistrations(ConfigStore& store);
+
 // The entries registered to the call type shown as displayName (exact
 // comparison), in the store's order. True when there is at least one.
 bool GetPhoneEntriesForCallType(ConfigStore& store, std::string_view displayName,

@@ -102,4 +102,41 @@ void DiscardDeletedLine(ConfigStore& store, int slot) {
     store.writeString(key, kLineStatus, kStatusDeleted);
 }
 
+void SetCurrentPhoneLine(ConfigStore& store, int slot) {
+    store.writeString(kAppSection, kCurrentPhoneLine, PhoneLineKey(slot));
+}
+
+void PutPhoneLineInUse(ConfigStore& store, int slot, std::string_view name) {
+    StoreBatch batch(store);
+    store.writeString(PhoneLineKey(slot), kUnnamed, name);
+    store.writeString(PhoneLineKey(slot), kLineStatus, kStatusInUse);
+}
+
+void RenamePhoneLine(ConfigStore& store, int slot, std::string_view name) {
+    store.writeString(PhoneLineKey(slot), kUnnamed, name);
+}
+
+void DeletePhoneLine(ConfigStore& store, int slot) {
+    StoreBatch batch(store);
+    store.writeString(PhoneLineKey(slot), kLineStatus, kStatusDeleted);
+    store.writeInt(kAppSection, kNumDeletedLines,
+                   store.readInt(kAppSection, kNumDeletedLines, 0) + 1);
+}
+
+void UndeletePhoneLine(ConfigStore& store, int slot) {
+    StoreBatch batch(store);
+    store.writeString(PhoneLineKey(slot), kLineStatus, kStatusInUse);
+    const int deleted = store.readInt(kAppSection, kNumDeletedLines, 0);
+    if (deleted > 0) store.writeInt(kAppSection, kNumDeletedLines, deleted - 1);
+}
+
+int ReuseDeletedLine(ConfigStore& store, int slot, bool restore) {
+    StoreBatch batch(store);
+    const int deleted = store.readInt(kAppSection, kNumDeletedLines, 1);
+    store.writeInt(kAppSection, kNumDeletedLines, std::max(0, deleted - 1));
+    if (restore) return slot;
+    DiscardDeletedLine(store, slot);
+    return GetFreeLineSlot(store);
+}
+
 } // namespace tollwick

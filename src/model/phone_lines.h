@@ -51,4 +51,20 @@ int GetFreeLineSlot(ConfigStore& store);
 // Deletes the slot's section with its schedules, then marks it free.
 void DiscardDeletedLine(ConfigStore& store, int slot);
 
+// The Phone Line Manager's changes, each one store rewrite.
+// "CurrentPhoneLine" = "PhoneLine%d".
+void SetCurrentPhoneLine(ConfigStore& store, int slot);
+// The slot's name, its "Status" "In Use".
+void PutPhoneLineInUse(ConfigStore& store, int slot, std::string_view name);
+// The slot's name only; its status and schedules stay.
+void RenamePhoneLine(ConfigStore& store, int slot, std::string_view name);
+// "Status" "Deleted" and one more deleted line; name and schedules stay.
+void DeletePhoneLine(ConfigStore& store, int slot);
+// "Status" "In Use" and one deleted line fewer (never below 0).
+void UndeletePhoneLine(ConfigStore& store, int slot);
+// A deleted line met again by Add: one deleted line fewer ("NumDeletedLines"
+// read as 1 when missing); restore keeps the slot with its schedules, else it
+// is discarded and the lowest free slot returned.
+int ReuseDeletedLine(ConfigStore& store, int slot, bool restore);
+
 } // namespace tollwick

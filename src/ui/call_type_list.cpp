@@ -36,6 +36,17 @@ void CallTypeListModel::InsertRow(int position, CallTypeRow row) {
     endInsertRows();
 }
 
+int CallTypeListModel::InsertSorted(CallTypeRow row) {
+    const QString name = QString::fromStdString(row.name);
+    int position = 0;
+    while (position < rowCount() &&
+           QString::fromStdString(rows_[static_cast<std::size_t>(position)].name)
+                   .compare(name, Qt::CaseInsensitive) <= 0)
+        ++position;
+    InsertRow(position, std::move(row));
+    return position;
+}
+
 void CallTypeListModel::RemoveRow(int position) {
     if (position < 0 || position >= rowCount()) return;
     beginRemoveRows({}, position, position);

@@ -1,7 +1,8 @@
 #pragma once
 // The list of call types shown by the Other Call Types dialog and the Phone
 // Entry Manager: a list model over plain rows (name, slot) and the list view
-// that owns one. FillCallTypeList fills it from the store.
+// that owns one. FillCallTypeList fills it from the store. The same list,
+// kept sorted, holds the phone entries and the phone lines (name and slot).
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -33,6 +34,9 @@ public:
     const std::vector<CallTypeRow>& Rows() const { return rows_; }
     void SetRows(std::vector<CallTypeRow> rows);
     void InsertRow(int position, CallTypeRow row);
+    // Inserts where the list stays in name order (letter case ignored, as a
+    // sorted list box keeps it); returns the row's position.
+    int InsertSorted(CallTypeRow row);
     void RemoveRow(int position);
     void ReplaceRow(int position, CallTypeRow row);
     // The row whose name equals the name, letter case ignored; -1 if none.

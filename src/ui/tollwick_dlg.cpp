@@ -26,6 +26,8 @@
 #include "ui/dialog_scaffold.h"
 #include "ui/main_window_commands.h"
 #include "ui/other_call_types_dlg.h"
+#include "ui/phone_entry_manager_dlg.h"
+#include "ui/phone_line_manager_dlg.h"
 #include "ui/reports_link.h"
 #include "ui/tray_tip.h"
 
@@ -56,11 +58,11 @@ std::vector<ControlDesign> MainWindowControls() {
         ColourButtonDesign(n::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30},
                            {{0, 153, 0}, {102, 51, 102}, {0, 51, 0}, white}),
         ColourButtonDesign(n::kPhoneEntries, "Phone Entries", {5, 62, 70, 30},
-                           {{0, 0, 255}, {153, 153, 0}, {0, 0, 51}, white}, kDisabled),
+                           {{0, 0, 255}, {153, 153, 0}, {0, 0, 51}, white}),
         ColourButtonDesign(n::kStatus, main_texts::kStatusUnavailable, {295, 62, 70, 30},
                            {{153, 0, 153}, {51, 102, 51}, {51, 0, 51}, white}, 0, "Status"),
         ColourButtonDesign(n::kPhoneLines, "Phone Lines", {40, 104, 70, 30},
-                           {{255, 153, 0}, {0, 51, 102}, {51, 51, 0}, white}, kDisabled),
+                           {{255, 153, 0}, {0, 51, 102}, {51, 51, 0}, white}),
         ColourButtonDesign(n::kReports, "Reports", {270, 103, 70, 30},
                            {{0, 153, 153}, {102, 51, 51}, {0, 51, 51}, white}),
         ColourButtonDesign(n::kAbout, "About", {128, 125, 60, 20},
@@ -115,6 +117,10 @@ void CTollwickDlg::BuildControls(DialogBaseUnits units) {
     connect(status_, &QPushButton::clicked, this, &CTollwickDlg::OnStatus);
     connect(FindControl<CColourButton>(*this, main_controls::kOtherCallTypes),
             &QPushButton::clicked, this, &CTollwickDlg::OnOtherCallTypes);
+    connect(FindControl<CColourButton>(*this, main_controls::kPhoneEntries), &QPushButton::clicked,
+            this, &CTollwickDlg::OnPhoneEntries);
+    connect(FindControl<CColourButton>(*this, main_controls::kPhoneLines), &QPushButton::clicked,
+            this, &CTollwickDlg::OnPhoneLines);
     connect(FindControl<CColourButton>(*this, main_controls::kSettings), &QPushButton::clicked,
             this, [this] { RunSettingsDialog(*this, app_); });
     connect(FindControl<CColourButton>(*this, main_controls::kAbout), &QPushButton::clicked, this,
@@ -306,6 +312,16 @@ int CTollwickDlg::RunChildDialog(QDialog& dialog) {
 
 void CTollwickDlg::OnOtherCallTypes() {
     COtherCallTypesDlg dialog(app_, this);
+    RunChildDialog(dialog);
+}
+
+void CTollwickDlg::OnPhoneEntries() {
+    CPhoneEntryManagerDlg dialog(app_, this);
+    RunChildDialog(dialog);
+}
+
+void CTollwickDlg::OnPhoneLines() {
+    CPhoneLineManagerDlg dialog(app_, this);
     RunChildDialog(dialog);
 }
 

@@ -134,6 +134,8 @@ private:
     void BuildControls(DialogBaseUnits units);
     void OnStatus();
     void OnOtherCallTypes();
+    void OnPhoneEntries();
+    void OnPhoneLines();
     void ShowTrayMenu();
     void UpdateExportedTrayMenu();
     void TryCreateTray();
