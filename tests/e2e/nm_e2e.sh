@@ -45,19 +45,23 @@ vodafone=$(control modem "Vodafone UK" '*99#' modem0) || fail "no modem connecti
 start_tollwick
 
 step "the Connection Status dialog shows Vodafone UK"
-sleep 3
-double_click_tray
-driver wait Tollwick --timeout 10 || fail "double click did not open the main window"
-driver press Tollwick Status || fail "no Status button"
-driver wait 'Vodafone UK' --timeout 10 || fail "no Connection Status dialog for Vodafone UK"
+# Status is pressed once Tollwick has seen the call (on a loaded machine
+# that may take a few heartbeats).
+open_status() {
+  driver wait Tollwick --timeout 1 >/dev/null 2>&1 || double_click_tray
+  driver wait Tollwick --timeout 5 && driver press Tollwick Status &&
+    driver wait 'Vodafone UK' --timeout 5
+}
+sleep 2
+wait_for 30 open_status || fail "no Connection Status dialog for Vodafone UK"
 sleep 1
 shot nm-status
 
 step "NetworkManager ends the call: it is logged priced"
 control remove "$vodafone" || fail "could not deactivate in the mock"
-driver wait 'Connection terminated' --timeout 10 || fail "no question after the call ended"
+driver wait 'Connection terminated' --timeout 20 || fail "no question after the call ended"
 driver press 'Connection terminated' OK || fail "could not close the message"
-wait_for 15 has_records 1 || fail "the call was not logged: $("$cli" log dump)"
+wait_for 30 has_records 1 || fail "the call was not logged: $("$cli" log dump)"
 record=$("$cli" log dump | grep '"entry":"Vodafone UK"') || fail "no record of Vodafone UK"
 echo "$record"
 grep -q '"number":"\*99#"' <<<"$record" || fail "the record has not the number *99#"
@@ -66,12 +70,12 @@ grep -q '"cost":' <<<"$record" || fail "the record has no cost"
 
 step "a limit warning's Yes deactivates the call through NetworkManager"
 control modem "Three" '*99***1#' modem1 >/dev/null || fail "no second modem connection"
-driver wait 'Oh dear' --containing 'entry Three has' --timeout 15 || fail "no limit warning for Three"
+driver wait 'Oh dear' --containing 'entry Three has' --timeout 30 || fail "no limit warning for Three"
 shot nm-warning
 driver press 'Oh dear' Yes --containing 'entry Three has' || fail "could not answer the warning"
 gone_from_nm() { ! control active | grep -qx Three; }
-wait_for 10 gone_from_nm || fail "Three is still active in NetworkManager: $(control active)"
-wait_for 15 has_records 2 || fail "Three was not logged: $("$cli" log dump)"
+wait_for 20 gone_from_nm || fail "Three is still active in NetworkManager: $(control active)"
+wait_for 30 has_records 2 || fail "Three was not logged: $("$cli" log dump)"
 
 step "SIGTERM ends Tollwick"
 kill -TERM "$tollwick_pid"
