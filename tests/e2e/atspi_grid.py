@@ -9,6 +9,8 @@
         or "-" for the window's first editable text)
     atspi_grid.py description WINDOW CONTROL
         prints the control's accessible description
+    atspi_grid.py rows WINDOW TABLE
+        prints the table's number of rows
 
 Run with /usr/bin/python3 (pyatspi); exit status 1 when a window or control
 is missing.
@@ -60,6 +62,8 @@ def main(argv):
         control.queryEditableText().setTextContents(argv[4])
     elif argv[1] == "description":
         print(control.description)
+    elif argv[1] == "rows":
+        print(control.queryTable().nRows)
     else:
         sys.exit(__doc__)
 

@@ -68,5 +68,18 @@ case $chart in
 esac
 driver press 'Cost Breakdown' OK || fail "no OK in the Cost Breakdown dialog"
 driver gone 'Cost Breakdown' --timeout 10 || fail "the Cost Breakdown dialog stayed"
+
+step "a call that ends while the report is open appears on Refresh"
+rows() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" rows 'Connection Summary' Calls; }
+[ "$(rows)" = 1 ] || fail "the report shows $(rows) rows before the second call"
+"$sim" dial Work --number 5550100 --connect-after 0 >/dev/null || fail "sim dial failed"
+sleep 4
+"$sim" hangup Work >/dev/null
+sleep 3
+driver press 'Connection Summary' Refresh || fail "no Refresh button"
+wait_for 10 bash -c "[ \"\$(/usr/bin/python3 '$e2e_dir/atspi_grid.py' rows 'Connection Summary' Calls)\" = 2 ]" ||
+  fail "the call that ended is not in the report after Refresh ($(rows) rows)"
+has_records 2 || fail "the call that ended was not logged"
+shot report-03-refreshed
 driver press 'Connection Summary' OK
 echo "PASS"
