@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/message_box.h"
+#include "app/tollwick_app.h"
 #include "ui/colour_button.h"
 #include "ui/dialog_scaffold.h"
 
@@ -102,6 +104,21 @@ bool CInputDlg::eventFilter(QObject* watched, QEvent* event) {
             return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+QString AskForName(CTollwickApp& app, QWidget* owner, QPointer<CInputDlg>& open,
+                   const QString& caption, const QString& prompt, const QString& text) {
+    CInputDlg dialog(app, owner);
+    dialog.SetStrings(caption, prompt, text);
+    open = &dialog;
+    const int result = RunModal(dialog);
+    open = nullptr;
+    return result == QDialog::Accepted ? dialog.GetText() : QString();
+}
+
+void ShowAlreadyDefined(QWidget* owner, const QString& text) {
+    ShowMessageBox(owner, text, QStringLiteral("Already Defined!"), MessageIcon::Warning,
+                   MessageButtons::Ok);
 }
 
 } // namespace tollwick

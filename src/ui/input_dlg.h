@@ -4,6 +4,7 @@
 // modally and on OK takes GetText().
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -48,5 +49,14 @@ private:
     CColourButton* ok_ = nullptr;
     QString text_;
 };
+
+// Runs the prompt modally over the owner; `open` holds it while it runs, so
+// that a close request reaches the prompt first. The entered name, or empty
+// when not confirmed (a name of spaces only counts as none).
+QString AskForName(CTollwickApp& app, QWidget* owner, QPointer<CInputDlg>& open,
+                   const QString& caption, const QString& prompt, const QString& text);
+
+// A name the owner's list already holds was refused: "Already Defined!".
+void ShowAlreadyDefined(QWidget* owner, const QString& text);
 
 } // namespace tollwick

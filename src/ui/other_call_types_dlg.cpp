@@ -82,27 +82,11 @@ void COtherCallTypesDlg::UpdateButtons() {
     delete_->setEnabled(!inUse);
 }
 
-QString COtherCallTypesDlg::AskName(const QString& caption, const QString& prompt,
-                                    const QString& text) {
-    CInputDlg dialog(app_, this);
-    dialog.SetStrings(caption, prompt, text);
-    prompt_ = &dialog;
-    const int result = RunModal(dialog);
-    prompt_ = nullptr;
-    // A name of spaces only (pasted) counts as no answer.
-    return result == QDialog::Accepted ? dialog.GetText() : QString();
-}
-
-void COtherCallTypesDlg::ShowAlreadyDefined(const QString& text) {
-    ShowMessageBox(this, text, QStringLiteral("Already Defined!"), MessageIcon::Warning,
-                   MessageButtons::Ok);
-}
-
 void COtherCallTypesDlg::OnAdd() {
     ConfigStore& store = app_.GetStore();
     const int count = GetNumOtherCallTypes(store);
-    const QString name = AskName(QStringLiteral("New call type"),
-                                 QStringLiteral("Specify a new call type:"), QString());
+    const QString name = AskForName(app_, this, prompt_, QStringLiteral("New call type"),
+                                    QStringLiteral("Specify a new call type:"), QString());
     if (name.isEmpty()) {
         UpdateButtons();
         return;
@@ -111,6 +95,7 @@ void COtherCallTypesDlg::OnAdd() {
     if (existing >= 0) {
         list_->SelectRow(existing);
         ShowAlreadyDefined(
+            this,
             QStringLiteral("Unable to add \"%1\" because \"%1\" is already defined!").arg(name));
         UpdateButtons();
         return;
@@ -143,15 +128,15 @@ void COtherCallTypesDlg::OnRename() {
     if (row < 0) return;
     const QString old = Q(list_->SelectedName());
     const int slot = list_->SelectedSlot();
-    const QString name =
-        AskName(QStringLiteral("Rename call type"), QStringLiteral("Rename call type to:"), old);
+    const QString name = AskForName(app_, this, prompt_, QStringLiteral("Rename call type"),
+                                    QStringLiteral("Rename call type to:"), old);
     if (name.isEmpty()) return;
     const int existing = list_->Model().FindExact(name);
     if (existing >= 0) {
         // The item itself counts: a change of letter case alone is refused.
         ShowAlreadyDefined(
-            QStringLiteral("Unable to rename \"%1\" because \"%2\" is already defined!")
-                .arg(old, name));
+            this, QStringLiteral("Unable to rename \"%1\" because \"%2\" is already defined!")
+                      .arg(old, name));
         list_->SelectRow(existing);
     } else {
         RenameOtherCallType(app_.GetStore(), slot, name.toStdString());

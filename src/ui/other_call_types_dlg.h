@@ -48,10 +48,6 @@ public Q_SLOTS:
     void done(int result) override;
 
 private:
-    // Runs the input prompt; the entered name, or empty when not confirmed.
-    QString AskName(const QString& caption, const QString& prompt, const QString& text);
-    void ShowAlreadyDefined(const QString& text);
-
     CTollwickApp& app_;
     CCallTypeList* list_ = nullptr;
     CColourButton* delete_ = nullptr;

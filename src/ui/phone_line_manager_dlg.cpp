@@ -120,21 +120,6 @@ void CPhoneLineManagerDlg::UpdateButtons() {
     undelete_->setEnabled(GetNumDeletedLines(store) > 0);
 }
 
-QString CPhoneLineManagerDlg::AskName(const QString& caption, const QString& prompt,
-                                      const QString& text) {
-    CInputDlg dialog(app_, this);
-    dialog.SetStrings(caption, prompt, text);
-    prompt_ = &dialog;
-    const int result = RunModal(dialog);
-    prompt_ = nullptr;
-    return result == QDialog::Accepted ? dialog.GetText() : QString();
-}
-
-void CPhoneLineManagerDlg::ShowAlreadyDefined(const QString& text) {
-    ShowMessageBox(this, text, QStringLiteral("Already Defined!"), MessageIcon::Warning,
-                   MessageButtons::Ok);
-}
-
 void CPhoneLineManagerDlg::SelectName(const std::string& name) {
     list_->SelectRow(list_->Model().FindExact(Q(name)));
 }
@@ -153,14 +138,15 @@ void CPhoneLineManagerDlg::OnSetCurrent() {
 }
 
 void CPhoneLineManagerDlg::OnAdd() {
-    const QString name = AskName(QStringLiteral("New Phone Line"),
-                                 QStringLiteral("Specify a new phone line:"), QString());
+    const QString name = AskForName(app_, this, prompt_, QStringLiteral("New Phone Line"),
+                                    QStringLiteral("Specify a new phone line:"), QString());
     if (name.isEmpty()) return;
     ConfigStore& store = app_.GetStore();
     const int existing = list_->Model().FindExact(name);
     if (existing >= 0) {
         list_->SelectRow(existing);
         ShowAlreadyDefined(
+            this,
             QStringLiteral("Unable to add \"%1\" because \"%1\" is already defined!").arg(name));
         UpdateButtons();
         return;
@@ -207,17 +193,20 @@ void CPhoneLineManagerDlg::OnRename() {
     const int row = list_->SelectedRow();
     if (row < 0) return;
     const int slot = list_->SelectedSlot();
-    const QString name = AskName(QStringLiteral("Rename phone line"),
-                                 QStringLiteral("Rename phone line to:"), Q(list_->SelectedName()));
+    const QString name =
+        AskForName(app_, this, prompt_, QStringLiteral("Rename phone line"),
+                   QStringLiteral("Rename phone line to:"), Q(list_->SelectedName()));
     if (name.isEmpty()) return;
     const int existing = list_->Model().FindExact(name);
     if (existing >= 0) {
         // The item itself counts: an unchanged name or a change of case is refused.
         list_->SelectRow(existing);
         ShowAlreadyDefined(
+            this,
             QStringLiteral("Unable to rename \"%1\" because \"%1\" is already defined!").arg(name));
     } else if (FindDeletedLine(app_.GetStore(), name.toStdString()) >= 0) {
-        ShowAlreadyDefined(QStringLiteral("Unable to rename \"%1\" because a deleted phone line "
+        ShowAlreadyDefined(this,
+                           QStringLiteral("Unable to rename \"%1\" because a deleted phone line "
                                           "with this name has been detected.")
                                .arg(name));
     } else {

@@ -54,8 +54,6 @@ public Q_SLOTS:
 
 private:
     void FillList(bool selectFirst);
-    QString AskName(const QString& caption, const QString& prompt, const QString& text);
-    void ShowAlreadyDefined(const QString& text);
     void SelectName(const std::string& name);
     void UpdateTrayTip();
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/call_records.h"
+
 namespace tollwick {
 namespace {
+
+using test::RecordOf;
+using test::Segment;
 
 // Sizes that give 500 pixels of bars and rows of 20 pixels.
 constexpr ChartMetrics kMetrics{.labelWidth = 80,
@@ -11,21 +16,6 @@ constexpr ChartMetrics kMetrics{.labelWidth = 80,
                                 .timeLabelThickness = 18,
                                 .width = 500 + 80 + 18 + 12,
                                 .height = 60 + 8 + 4 * 20};
-
-CallSegment Segment(long long seconds, float cost, uint8_t band) {
-    return {TimeSpan::fromSeconds(seconds), cost, band};
-}
-
-CallRecord Record(DateTime start, std::vector<CallSegment> segments) {
-    CallRecord record;
-    record.startTime = start;
-    TimeSpan total;
-    for (const CallSegment& s : segments) total += s.duration;
-    record.endTime = start + total;
-    record.duration = total;
-    record.segments = std::move(segments);
-    return record;
-}
 
 const DateTime kMonday9 = DateTime::fromFields(2024, 3, 4, 9, 0, 0);
 
@@ -57,7 +47,7 @@ TEST(CostBreakdownLayout, BarsFollowTheirSegmentsAcrossTheRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CallRecord record = Record(kMonday9, c.segments);
+        const CallRecord record = RecordOf(kMonday9, c.segments);
         const CostBreakdownLayout layout = LayoutCostBreakdown(&record, kMetrics);
         EXPECT_EQ(layout.pixelsPerHour, 500);
         EXPECT_EQ(layout.rowHeight, 20);
@@ -91,7 +81,7 @@ TEST(CostBreakdownLayout, ScalesThatWouldFailStillFitTheWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CallRecord record = Record(kMonday9, c.segments);
+        const CallRecord record = RecordOf(kMonday9, c.segments);
         const CostBreakdownLayout layout = LayoutCostBreakdown(&record, c.metrics);
         ASSERT_EQ(layout.bars.size(), c.bars);
         for (const ChartBar& bar : layout.bars) {
@@ -105,7 +95,7 @@ TEST(CostBreakdownLayout, LabelsThatWouldOverlapAreLeftOutButTheEndsStay) {
     // A week of half-hour segments alternating bands: 336 boundaries in 500 px.
     std::vector<CallSegment> week;
     for (int i = 0; i < 336; ++i) week.push_back(Segment(1800, 0.1f, static_cast<uint8_t>(i % 2)));
-    const CallRecord record = Record(kMonday9, week);
+    const CallRecord record = RecordOf(kMonday9, week);
     const CostBreakdownLayout layout = LayoutCostBreakdown(&record, kMetrics);
     ASSERT_EQ(layout.boundaries.size(), 337u);
     EXPECT_TRUE(layout.boundaries.front().labelled);

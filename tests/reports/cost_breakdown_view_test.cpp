@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/call_records.h"
+
 #include "support/locale_guard.h"
 #include "support/qt_test_app.h"
 #include "support/widget_image.h"
@@ -9,22 +11,8 @@
 namespace tollwick {
 namespace {
 
-CallSegment Segment(long long seconds, float cost, uint8_t band) {
-    return {TimeSpan::fromSeconds(seconds), cost, band};
-}
-
-CallRecord Record(DateTime start, std::vector<CallSegment> segments) {
-    CallRecord record;
-    record.startTime = start;
-    TimeSpan total;
-    for (const CallSegment& s : segments) total += s.duration;
-    record.endTime = start + total;
-    record.duration = total;
-    record.cost = 0;
-    for (const CallSegment& s : segments) record.cost += s.cost;
-    record.segments = std::move(segments);
-    return record;
-}
+using test::RecordOf;
+using test::Segment;
 
 class CostBreakdownViewTest : public ::testing::Test, public test::WithQtApp {
 protected:
@@ -48,7 +36,7 @@ protected:
 const DateTime kMonday17 = DateTime::fromFields(2024, 3, 4, 17, 30, 0);
 
 TEST_F(CostBreakdownViewTest, OneHourOfPeakIsOneRedBarOverTheWholeWidth) {
-    const CallRecord record = Record(kMonday17, {Segment(3600, 1.8f, 0)});
+    const CallRecord record = RecordOf(kMonday17, {Segment(3600, 1.8f, 0)});
     Show(record);
     ASSERT_EQ(view.Layout().bars.size(), 1u);
     const ChartBar bar = view.Layout().bars[0];
@@ -64,7 +52,7 @@ TEST_F(CostBreakdownViewTest, OneHourOfPeakIsOneRedBarOverTheWholeWidth) {
 }
 
 TEST_F(CostBreakdownViewTest, PeakIntoOffPeakIsTwoBarsWithADottedLineBetween) {
-    const CallRecord record = Record(kMonday17, {Segment(1800, 0.9f, 0), Segment(2400, 0.3f, 1)});
+    const CallRecord record = RecordOf(kMonday17, {Segment(1800, 0.9f, 0), Segment(2400, 0.3f, 1)});
     Show(record);
     ASSERT_EQ(view.Layout().bars.size(), 2u);
     const ChartBar peak = view.Layout().bars[0];
@@ -87,7 +75,8 @@ TEST_F(CostBreakdownViewTest, PeakIntoOffPeakIsTwoBarsWithADottedLineBetween) {
 
 TEST_F(CostBreakdownViewTest, CostTextIsTheInverseOfTheKey) {
     // A yellow Off-Peak key gives blue text; a black Other key gives white.
-    const CallRecord record = Record(kMonday17, {Segment(1800, 8.88f, 1), Segment(1800, 8.88f, 3)});
+    const CallRecord record =
+        RecordOf(kMonday17, {Segment(1800, 8.88f, 1), Segment(1800, 8.88f, 3)});
     Show(record, 500, 260);
     const QImage image = test::Grab(view);
     const auto countColour = [&](const ChartBar& bar, Rgb colour) {
@@ -103,8 +92,8 @@ TEST_F(CostBreakdownViewTest, CostTextIsTheInverseOfTheKey) {
 
 TEST_F(CostBreakdownViewTest, AMidnightBoundaryIsLabelledWithTheDateAlone) {
     test::LocaleGuard locale(LC_TIME, "en_GB.UTF-8");
-    const CallRecord record = Record(DateTime::fromFields(2024, 3, 4, 23, 30, 0),
-                                     {Segment(1800, 0.3f, 1), Segment(1800, 0.3f, 1)});
+    const CallRecord record = RecordOf(DateTime::fromFields(2024, 3, 4, 23, 30, 0),
+                                       {Segment(1800, 0.3f, 1), Segment(1800, 0.3f, 1)});
     Show(record);
     const ChartBoundary midnight = view.Layout().boundaries[1];
     EXPECT_EQ(SplitDateTimeText(DateTimeText(midnight.time)).time, "05/03/24");
@@ -126,7 +115,7 @@ TEST_F(CostBreakdownViewTest, AWeekOfSegmentsStaysReadable) {
     std::vector<CallSegment> week;
     for (int i = 0; i < 28; ++i)
         week.push_back(Segment(6 * 3600, 1.0f, static_cast<uint8_t>(i % 3)));
-    const CallRecord record = Record(kMonday17, week);
+    const CallRecord record = RecordOf(kMonday17, week);
     Show(record);
     int labelled = 0;
     for (const ChartBoundary& b : view.Layout().boundaries) labelled += b.labelled;

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <ostream>
@@ -19,8 +22,10 @@
 #include "costing/rate_schedule.h"
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
+#include "store/general_settings.h"
 #include "support/app_fixture.h"
 #include "support/widget_image.h"
+#include "ui/input_dlg.h"
 #include "ui/system_tray.h"
 #include "ui/tollwick_dlg.h"
 
@@ -132,6 +137,27 @@ protected:
         QTest::keyClicks(target, text);
     }
 
+    // The next input prompt: its caption and starting text are noted in
+    // promptCaption_ and promptText_, the answer typed over it, then OK (or
+    // Cancel when ok is false).
+    void AnswerPrompt(const QString& typed, bool ok = true) {
+        QTimer::singleShot(0, [this, typed, ok] {
+            auto* prompt = qobject_cast<CInputDlg*>(QApplication::activeModalWidget());
+            if (!prompt) return;
+            promptCaption_ = prompt->windowTitle();
+            auto* answer = Control<QLineEdit>(*prompt, input_controls::kAnswer);
+            promptText_ = answer->text();
+            answer->clear();
+            QTest::keyClicks(answer, typed);
+            Click(*prompt, ok ? input_controls::kOk : input_controls::kCancel);
+        });
+    }
+    // "ShowMsg": whether deletions and registrations are confirmed.
+    void SetShowMsg(int on) {
+        Store().writeInt(kSettingsSection, "ShowMsg", on);
+        app_->LoadSettings();
+    }
+
     // Message boxes: answers given in order, then the default answers.
     void PresetAnswers(std::vector<MessageAnswer> answers) {
         boxes_.PresetAnswers(std::move(answers));
@@ -159,6 +185,7 @@ protected:
     }
 
     std::unique_ptr<CTollwickDlg> window_;
+    QString promptCaption_, promptText_;
 };
 
 } // namespace tollwick::test

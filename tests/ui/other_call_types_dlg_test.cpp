@@ -41,31 +41,11 @@ protected:
     static bool Enabled(QWidget& dialog, const char* name) {
         return Control(dialog, name)->isEnabled();
     }
-    // The next input prompt: its caption and text are noted, the text typed
-    // over, then OK (or Cancel when ok is false).
-    void AnswerPrompt(const QString& typed, bool ok = true) {
-        QTimer::singleShot(0, [this, typed, ok] {
-            auto* prompt = qobject_cast<CInputDlg*>(QApplication::activeModalWidget());
-            if (!prompt) return;
-            promptCaption_ = prompt->windowTitle();
-            auto* answer = Control<QLineEdit>(*prompt, input_controls::kAnswer);
-            promptText_ = answer->text();
-            answer->clear();
-            QTest::keyClicks(answer, typed);
-            Click(*prompt, ok ? input_controls::kOk : input_controls::kCancel);
-        });
-    }
     // Slots 1 to 3 named, through the store.
     void ThreeTypes() {
         for (const char* name : {"Mobile", "Premium", "Internet"}) AddOtherCallType(Store(), name);
     }
-    void SetShowMsg(int on) {
-        Store().writeInt(kSettingsSection, "ShowMsg", on);
-        app_->LoadSettings();
-    }
     std::string Slot(int slot) { return GetOtherCallTypeName(Store(), OtherCallTypeKey(slot)); }
-
-    QString promptCaption_, promptText_;
 };
 
 TEST_F(OtherCallTypesDlgTest, ListsTheOtherTypesWithTheButtonsOfItsDesign) {

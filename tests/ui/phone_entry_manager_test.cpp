@@ -48,10 +48,6 @@ protected:
     static int Row(QWidget& dialog, const char* list, const std::string& name) {
         return List(dialog, list).Model().FindExact(QString::fromStdString(name));
     }
-    void SetShowMsg(int on) {
-        Store().writeInt(kSettingsSection, "ShowMsg", on);
-        app_->LoadSettings();
-    }
     // Entries seen connecting while not registered.
     void Seen(std::initializer_list<const char*> entries) {
         RemoteHandle handle = 100;

@@ -41,33 +41,14 @@ protected:
     static bool Enabled(QWidget& dialog, const char* name) {
         return Control(dialog, name)->isEnabled();
     }
-    // The next input prompt: its caption and starting text noted, the
-    // answer typed over it, then OK.
-    void AnswerPrompt(const QString& typed) {
-        QTimer::singleShot(0, [this, typed] {
-            auto* prompt = qobject_cast<CInputDlg*>(QApplication::activeModalWidget());
-            if (!prompt) return;
-            promptCaption_ = prompt->windowTitle();
-            auto* answer = Control<QLineEdit>(*prompt, input_controls::kAnswer);
-            promptText_ = answer->text();
-            answer->clear();
-            QTest::keyClicks(answer, typed);
-            Click(*prompt, input_controls::kOk);
-        });
-    }
     void Add(CPhoneLineManagerDlg& dialog, const QString& name) {
         AnswerPrompt(name);
         dialog.OnAdd();
-    }
-    void SetShowMsg(int on) {
-        Store().writeInt(kSettingsSection, "ShowMsg", on);
-        app_->LoadSettings();
     }
     void Select(QWidget& dialog, const std::string& name) {
         List(dialog).SelectRow(List(dialog).Model().FindExact(QString::fromStdString(name)));
     }
     std::string Status(int slot) { return Store().readString(PhoneLineKey(slot), "Status", ""); }
-    QString promptCaption_, promptText_;
 };
 
 TEST_F(PhoneLineManagerTest, FirstStartListsTheOneLineWithItsButtons) {
