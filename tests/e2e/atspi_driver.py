@@ -18,6 +18,8 @@ From a shell (exit status 0 on success, 1 on a timeout or a missing control):
     atspi_driver.py press WINDOW BUTTON [--containing TEXT] [--timeout S]
     atspi_driver.py text WINDOW CONTROL [--timeout S]   # prints the control's text
     atspi_driver.py texts WINDOW                  # every label's text, one a line
+    atspi_driver.py toggle WINDOW CHECK_BOX [--timeout S]
+    atspi_driver.py checked WINDOW CHECK_BOX      # exit 0 when ticked, 1 when not
 
 WINDOW and --containing: with several windows of one name (two "Oh dear"
 boxes), --containing picks the one with a label holding TEXT.
@@ -167,6 +169,18 @@ class Driver:
                 return action.doAction(names.index(wanted))
         return action.doAction(0)
 
+    def toggle(self, window, box):
+        node = self.find(window, box, pyatspi.ROLE_CHECK_BOX)
+        if node is None:
+            return False
+        action = node.queryAction()
+        names = [action.getName(i).lower() for i in range(action.nActions)]
+        return action.doAction(names.index("toggle") if "toggle" in names else 0)
+
+    def checked(self, window, box):
+        node = self.find(window, box, pyatspi.ROLE_CHECK_BOX)
+        return None if node is None else node.getState().contains(pyatspi.STATE_CHECKED)
+
     def text(self, window, control):
         node = self.find(window, control)
         return None if node is None else node_text(node)
@@ -196,6 +210,11 @@ def main(argv):
     p.add_argument("--timeout", type=float, default=10.0)
     p = sub.add_parser("texts")
     p.add_argument("window")
+    for command in ("toggle", "checked"):
+        p = sub.add_parser(command)
+        p.add_argument("window")
+        p.add_argument("box")
+        p.add_argument("--timeout", type=float, default=10.0)
     args = parser.parse_args(argv)
 
     ui = Driver(args.app)
@@ -232,6 +251,15 @@ def main(argv):
             print(f"atspi_driver: no button '{args.button}' in '{args.window}'", file=sys.stderr)
             return 1
         return 0
+    if args.command in ("toggle", "checked"):
+        state = ui._until(lambda: (lambda c: None if c is None else [c])(ui.checked(window, args.box)),
+                          args.timeout)
+        if state is None:
+            print(f"atspi_driver: no check box '{args.box}' in '{args.window}'", file=sys.stderr)
+            return 1
+        if args.command == "checked":
+            return 0 if state[0] else 1
+        return 0 if ui.toggle(window, args.box) else 1
     if args.command == "text":
         value = ui._until(lambda: ui.text(window, args.control), args.timeout)
         if value is None:

@@ -118,7 +118,7 @@ if command -v Xvfb >/dev/null && command -v trayer >/dev/null; then
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
     wait_for 10 xdotool search --onlyvisible --name '^Tollwick$' >/dev/null ||
       fail "the tray icon did not open the window"
-    /usr/bin/python3 "$here/../e2e/atspi_press.py" Tollwick Help || fail "cannot press Help"
+    /usr/bin/python3 "$here/../e2e/atspi_driver.py" press Tollwick Help || fail "cannot press Help"
     wait_for 10 test -s "$work/opened" || fail "Help opened nothing"
     grep -qx "file://$root/usr/share/tollwick/help/main-window.html" "$work/opened" ||
       fail "Help opened $(cat "$work/opened"), not the installed page"
