@@ -21,6 +21,7 @@
 #include "monitor/connection_monitor.h"
 #include "platform/clock.h"
 #include "store/config_store.h"
+#include "ui/call_details_dlg.h"
 #include "ui/colour_button.h"
 #include "ui/connection_status_dlg.h"
 #include "ui/dialog_scaffold.h"
@@ -54,7 +55,7 @@ std::vector<ControlDesign> MainWindowControls() {
         ColourButtonDesign(n::kSettings, "Settings", {148, 5, 70, 30},
                            {{255, 255, 0}, {0, 0, 255}, {51, 51, 0}, black}),
         ColourButtonDesign(n::kCostings, "Costings", {248, 20, 70, 30},
-                           {{255, 0, 0}, {0, 153, 153}, {51, 0, 0}, white}, kDisabled),
+                           {{255, 0, 0}, {0, 153, 153}, {51, 0, 0}, white}),
         ColourButtonDesign(n::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30},
                            {{0, 153, 0}, {102, 51, 102}, {0, 51, 0}, white}),
         ColourButtonDesign(n::kPhoneEntries, "Phone Entries", {5, 62, 70, 30},
@@ -121,6 +122,8 @@ void CTollwickDlg::BuildControls(DialogBaseUnits units) {
             this, &CTollwickDlg::OnPhoneEntries);
     connect(FindControl<CColourButton>(*this, main_controls::kPhoneLines), &QPushButton::clicked,
             this, &CTollwickDlg::OnPhoneLines);
+    connect(FindControl<CColourButton>(*this, main_controls::kCostings), &QPushButton::clicked,
+            this, &CTollwickDlg::OnCostings);
     connect(FindControl<CColourButton>(*this, main_controls::kSettings), &QPushButton::clicked,
             this, [this] { RunSettingsDialog(*this, app_); });
     connect(FindControl<CColourButton>(*this, main_controls::kAbout), &QPushButton::clicked, this,
@@ -322,6 +325,11 @@ void CTollwickDlg::OnPhoneEntries() {
 
 void CTollwickDlg::OnPhoneLines() {
     CPhoneLineManagerDlg dialog(app_, this);
+    RunChildDialog(dialog);
+}
+
+void CTollwickDlg::OnCostings() {
+    CCallDetailsDlg dialog(app_, this);
     RunChildDialog(dialog);
 }
 

@@ -136,6 +136,7 @@ private:
     void OnOtherCallTypes();
     void OnPhoneEntries();
     void OnPhoneLines();
+    void OnCostings();
     void ShowTrayMenu();
     void UpdateExportedTrayMenu();
     void TryCreateTray();

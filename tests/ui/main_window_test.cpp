@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
     };
     const Design designs[] = {
         {names::kSettings, "Settings", {148, 5, 70, 30}, true},
-        {names::kCostings, "Costings", {248, 20, 70, 30}, false},
+        {names::kCostings, "Costings", {248, 20, 70, 30}, true},
         {names::kOtherCallTypes, "Other\nCall Types", {53, 20, 70, 30}, true},
         {names::kPhoneEntries, "Phone Entries", {5, 62, 70, 30}, true},
         {names::kStatus, "Status\n(unavailable)", {295, 62, 70, 30}, true},
