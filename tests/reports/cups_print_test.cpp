@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDoubleSpinBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -210,6 +212,14 @@ TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsTheP
     for (const std::string wanted : {"Connection Summary", "Tollwick", "Page 1 of", "Entry 59"})
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
 
+    // The job is named "Tollwick".
+    const std::string spooled = Output("pdfinfo '" + cupsd_->SpooledJob() + "'");
+    const size_t title = spooled.find("Title:");
+    ASSERT_NE(title, std::string::npos) << spooled;
+    const size_t end = spooled.find('\n', title);
+    EXPECT_EQ(QString::fromStdString(spooled.substr(title + 6, end - title - 6)).trimmed(),
+              "Tollwick");
+
     // What the next start reads: the printer and its orientation.
     ApplicationPrinter::Instance().Forget();
     ApplicationPrinter::Instance().Load();
@@ -221,6 +231,34 @@ TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsTheP
     ApplicationPrinter::Instance().ApplyTo(printer);
     EXPECT_EQ(printer.printerName(), "TollwickPDF");
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(CupsPrintTest, PageSetupKeepsItsMarginsAndTheChosenOrientation) {
+    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
+    PrinterSettings s;
+    s.printerName = "TollwickPDF";
+    ASSERT_TRUE(WritePrinterSettingsFile(DefaultPrinterSettingsPath(), s));
+    ApplicationPrinter::Instance().Load();
+    int marginBoxes = 0;
+    SetPrinterDialogRunner([&](QDialog& d) {
+        auto* setup = qobject_cast<QPageSetupDialog*>(&d);
+        if (!setup) return int(QDialog::Rejected);
+        for (QDoubleSpinBox* box : d.findChildren<QDoubleSpinBox*>()) {
+            if (!box->objectName().contains(QStringLiteral("Margin"), Qt::CaseInsensitive))
+                continue;
+            ++marginBoxes;
+            EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        }
+        EXPECT_EQ(setup->printer()->printerName(), "TollwickPDF");
+        setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(RunPageSetup(window_.get()), QDialog::Accepted);
+    EXPECT_EQ(marginBoxes, 4);
+    const auto kept = ReadPrinterSettingsFile(DefaultPrinterSettingsPath());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->printerName, "TollwickPDF");
+    EXPECT_EQ(kept->orientation, PrinterSettings::Orientation::Landscape);
 }
 
 TEST_F(CupsPrintTest, APrinterThatLeftTheSystemIsForgotten) {
