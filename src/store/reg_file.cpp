@@ -343,12 +343,15 @@ void appendValue(std::string& out, const StoredValue& v) {
     }
 }
 
-// A key's line is written only when it carries something: values, or no
-// subkey line that implies it. path is the key's own and is given back as found.
+// A key's line is written only when it carries something: values that can be
+// written, or no subkey line that implies it. path is the key's own and is given
+// back as found.
 void appendKey(std::string& out, const KeyNode& key, std::string& path) {
     const bool impliedBySubkey = std::any_of(key.subkeys().begin(), key.subkeys().end(),
                                              [](const auto& sub) { return writable(sub->name()); });
-    if (!key.values().empty() || !impliedBySubkey) {
+    const bool hasWritableValue = std::any_of(key.values().begin(), key.values().end(),
+                                              [](const auto& v) { return writable(v.name); });
+    if (hasWritableValue || !impliedBySubkey) {
         out += '[';
         out += path;
         out += "]\n";

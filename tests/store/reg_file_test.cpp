@@ -12,6 +12,7 @@ namespace {
 using test::kApp;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::Pair;
 
 std::unique_ptr<ConfigStore> OpenCopy(const test::TempDir& dir, const std::string& fixture) {
@@ -272,6 +273,33 @@ TEST(RegFile, WritesAKeyLineOnlyWhereItCarriesSomething) {
                              old)
                     .empty());
     EXPECT_EQ(FormatRegFile(old), file);
+}
+
+TEST(RegFile, AKeyWhoseValuesCannotBeWrittenRewritesTheSame) {
+    // A value name holding a carriage return is kept for the run but not written, so
+    // it must not make its key's line appear in one writing and vanish in the next.
+    const std::string app = "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"hand-made",
+         "REGEDIT4\n\n" + app + "]\n\"a\rb\"=\"x\"\n\n" + app + "\\Settings]\n\"a\rb\"=\"x\"\n"},
+        {"a version 5 export with a damaged byte order",
+         test::FileText(test::FixturePath("damaged_v5_byte_order.reg"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyNode first("");
+        ParseRegFile(c.file, first);
+        const std::string written = FormatRegFile(first);
+        KeyNode second("");
+        EXPECT_TRUE(ParseRegFile(written, second).empty());
+        EXPECT_EQ(FormatRegFile(second), written);
+        EXPECT_THAT(written, HasSubstr(app + "\\Settings]\n\n"));
+        EXPECT_THAT(written, Not(HasSubstr(app + "]\n")));
+    }
 }
 
 TEST(RegFile, RefusesNamesPastTheRegistryLimitsAsDamage) {
