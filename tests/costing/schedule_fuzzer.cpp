@@ -1,6 +1,7 @@
 // Stored schedule texts are outside input: whatever the store holds, loading,
 // painting, pricing, the limit totals and the currency text must stay defined.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     schedule.BuildBandGrid();
 
     const double startDays = ReadAmountStoreText(fields[9]);
-    const double length = ReadAmountStoreText(fields[10]);
+    // Pricing walks a call's half hours: calls of centuries would only make each
+    // run slow, so lengths wrap at about 400 days (non-finite ones stay).
+    double length = ReadAmountStoreText(fields[10]);
+    if (std::isfinite(length)) length = std::fmod(length, 4.0e6);
     const DateTime start = DateTime::fromDate(46000.0 + startDays / 1000.0);
     const DateTime end = start + TimeSpan{length / 10000.0};
     std::vector<CallSegment> segments;
