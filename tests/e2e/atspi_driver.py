@@ -12,6 +12,7 @@ Only windows on screen (state "showing") count.
 
 From a shell (exit status 0 on success, 1 on a timeout or a missing control):
 
+    atspi_driver.py running                       # the application is in the tree
     atspi_driver.py windows                       # one showing window per line
     atspi_driver.py wait WINDOW [--count N] [--timeout S]
     atspi_driver.py gone WINDOW [--timeout S]     # no showing window of that name
@@ -39,6 +40,8 @@ import time
 
 import pyatspi
 
+LABEL_ROLES = (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC, pyatspi.ROLE_TEXT)
+
 WINDOW_ROLES = {
     pyatspi.ROLE_DIALOG,
     pyatspi.ROLE_ALERT,
@@ -60,6 +63,13 @@ def _showing(node):
         return node.getState().contains(pyatspi.STATE_SHOWING)
     except Exception:
         return False
+
+
+def _role(node):
+    try:
+        return node.getRole()
+    except Exception:
+        return None
 
 
 def _name(node):
@@ -85,7 +95,10 @@ class Driver:
 
     # -- finding
     def apps(self):
-        desktop = pyatspi.Registry.getDesktop(0)
+        try:
+            desktop = pyatspi.Registry.getDesktop(0)
+        except Exception:  # the registry is not answering yet
+            return []
         return [a for a in _children(desktop) if _name(a) == self.app_name]
 
     def windows(self, name=None):
@@ -123,11 +136,7 @@ class Driver:
         return None
 
     def labels(self, window):
-        return [
-            node_text(n)
-            for n in self.descendants(window)
-            if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC, pyatspi.ROLE_TEXT)
-        ]
+        return [node_text(n) for n in self.descendants(window) if _role(n) in LABEL_ROLES]
 
     def _matching(self, name, containing):
         windows = self.windows(name)
@@ -137,9 +146,14 @@ class Driver:
 
     # -- waiting
     def _until(self, probe, timeout):
+        """Polls probe until it gives a true value; a failing AT-SPI call (a busy
+        or restarting application) counts as not yet."""
         deadline = time.monotonic() + timeout
         while True:
-            result = probe()
+            try:
+                result = probe()
+            except Exception:
+                result = None
             if result:
                 return result
             if time.monotonic() >= deadline:
@@ -162,12 +176,17 @@ class Driver:
         node = self.find(window, button, pyatspi.ROLE_PUSH_BUTTON)
         if node is None:
             return False
-        action = node.queryAction()
-        names = [action.getName(i) for i in range(action.nActions)]
-        for wanted in ("Press", "press", "click"):
-            if wanted in names:
-                return action.doAction(names.index(wanted))
-        return action.doAction(0)
+        try:
+            action = node.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+        except Exception:  # the control went away or did not answer: None
+            return None
+        index = next((names.index(w) for w in ("Press", "press", "click") if w in names), 0)
+        # Not tried again: a press whose answer was lost may have been done.
+        try:
+            return action.doAction(index)
+        except Exception:
+            return False
 
     def toggle(self, window, box):
         node = self.find(window, box, pyatspi.ROLE_CHECK_BOX)
@@ -190,6 +209,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Drive Tollwick through AT-SPI.")
     parser.add_argument("--app", default="Tollwick")
     sub = parser.add_subparsers(dest="command", required=True)
+    sub.add_parser("running")
     sub.add_parser("windows")
     p = sub.add_parser("wait")
     p.add_argument("window")
@@ -218,6 +238,8 @@ def main(argv):
     args = parser.parse_args(argv)
 
     ui = Driver(args.app)
+    if args.command == "running":
+        return 0 if ui.apps() else 1
     if args.command == "windows":
         for w in ui.windows():
             print(_name(w))
@@ -244,7 +266,8 @@ def main(argv):
         def pressed():
             for w in reversed(ui._matching(args.window, containing)):
                 if ui.find(w, args.button, pyatspi.ROLE_PUSH_BUTTON) is not None:
-                    return ui.press(w, args.button) or True
+                    if ui.press(w, args.button) is not None:
+                        return True
             return None
 
         if not ui._until(pressed, args.timeout):

@@ -22,6 +22,36 @@ def find_app():
     return None
 
 
+def attempt(window_name, control_name, mode):
+    """The exit status once the control is found, else None."""
+    app = find_app()
+    window = None
+    if app is not None:
+        for top in app:
+            if top is not None and top.name == window_name:
+                window = top
+                break
+    control = find(window, control_name) if window is not None else None
+    if control is None:
+        return None
+    if mode == "--exists":
+        return 0
+    if mode in ("--checked", "--unchecked"):
+        checked = control.getState().contains(pyatspi.STATE_CHECKED)
+        return 0 if checked == (mode == "--checked") else 1
+    action = control.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() in ("press", "click", "toggle"):
+            # Not tried again: a press whose answer was lost may have been done.
+            try:
+                return 0 if action.doAction(i) else 1
+            except Exception as error:
+                print(f"atspi_press: pressing {control_name}: {error}", file=sys.stderr)
+                return 1
+    print(f"atspi_press: {control_name} has no press action", file=sys.stderr)
+    return 1
+
+
 def find(node, name, depth=0):
     if node is None or depth > 25:
         return None
@@ -40,28 +70,14 @@ def find(node, name, depth=0):
 def main():
     window_name, control_name = sys.argv[1], sys.argv[2]
     mode = sys.argv[3] if len(sys.argv) > 3 else "--press"
-    deadline = time.time() + 10
+    deadline = time.time() + 20
     while time.time() < deadline:
-        app = find_app()
-        window = None
-        if app is not None:
-            for top in app:
-                if top is not None and top.name == window_name:
-                    window = top
-                    break
-        control = find(window, control_name) if window is not None else None
-        if control is not None:
-            if mode == "--exists":
-                return 0
-            if mode in ("--checked", "--unchecked"):
-                checked = control.getState().contains(pyatspi.STATE_CHECKED)
-                return 0 if checked == (mode == "--checked") else 1
-            action = control.queryAction()
-            for i in range(action.nActions):
-                if action.getName(i).lower() in ("press", "click", "toggle"):
-                    return 0 if action.doAction(i) else 1
-            print(f"atspi_press: {control_name} has no press action", file=sys.stderr)
-            return 1
+        try:
+            status = attempt(window_name, control_name, mode)
+        except Exception:  # the application is busy or its window went away: look again
+            status = None
+        if status is not None:
+            return status
         time.sleep(0.2)
     print(f"atspi_press: no control {control_name!r} in window {window_name!r}", file=sys.stderr)
     return 1

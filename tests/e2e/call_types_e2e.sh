@@ -9,6 +9,7 @@ set -uo pipefail
 
 tollwick=$1 cli=$2 screens=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_desktop.sh"
 press=("/usr/bin/python3" "$here/atspi_press.py")
 
 if ! command -v Xvfb >/dev/null; then
@@ -81,20 +82,16 @@ exec 3>&-
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_CACHE_HOME DISPLAY 2>/dev/null
+wait_for 30 a11y_address || fail "the accessibility bus did not start"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-  >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 20 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+start_trayer
 
 step "Other Call Types opens from the main window"
 "$tollwick" /Embedding >"$work/tollwick.log" 2>&1 &
 pids+=($!)
 wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window created"
-sleep 1
-eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
+double_click_tray
 wait_for 10 visible '^Tollwick$' || fail "double click on the tray icon did not open the main window"
 "${press[@]}" Tollwick "Other Call Types" || fail "cannot press Other Call Types"
 wait_for 10 visible '^Other Call Types$' || fail "no Other Call Types dialog"

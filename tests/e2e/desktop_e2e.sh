@@ -5,6 +5,7 @@
 set -uo pipefail
 
 tollwick=$1 sim=$2 cli=$3 screens=$4
+source "$(dirname "$0")/e2e_desktop.sh"
 
 if ! command -v Xvfb >/dev/null; then
   echo "SKIP: Xvfb is not installed"
@@ -61,10 +62,7 @@ wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-  >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 20 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+start_trayer
 
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 main_visible() { visible '^Tollwick$'; }
@@ -102,8 +100,7 @@ main_visible && fail "the main window is visible at start"
 shot 01-tray
 
 step "double click on the tray icon opens the window; Enter (OK) hides it"
-eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
+double_click_tray
 wait_for 10 main_visible || fail "double click did not open the main window"
 shot 02-opened-from-tray
 press_in '^Tollwick$' Return
@@ -153,9 +150,7 @@ sleep 1.5
 shot 05-connection-status-next
 
 step "the tray menu works while the dialog is open: Exit asks, Escape answers No"
-eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-sleep 1
+open_tray_menu $first || fail "the tray menu did not open while the dialog was open"
 xdotool key x # E&xit Tollwick
 wait_for 10 visible '^Exit Tollwick$' || fail "the tray menu did not work while the dialog was open"
 shot 05-exit-question-over-status
@@ -206,9 +201,7 @@ wait_for 5 total_raised || fail "TotalCost not raised: '$total'"
 alive $third || fail "Tollwick ended after the warning"
 
 step "Exit from the tray menu ends Tollwick"
-eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-sleep 1
+open_tray_menu $third || fail "the tray menu did not open"
 shot 07-tray-menu
 xdotool key x # E&xit Tollwick
 wait_for 10 bash -c "! kill -0 $third 2>/dev/null" || fail "Exit from the tray menu did not end Tollwick"

@@ -45,6 +45,28 @@ wait_for() {
   done
 }
 
+# The window manager has taken the screen: it answers activation requests.
+wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
+# The accessibility bus's address, from its launcher (started on demand when
+# the session bus may activate it).
+a11y_address() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1
+}
+# The launcher started here has taken its name and answers; asked no sooner,
+# so that asking activates no second launcher.
+a11y_ready() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' &&
+    a11y_address
+}
+# Tollwick's icon is docked in trayer's panel.
+tray_docked() {
+  local panel
+  panel=$(xdotool search --name '^panel$' 2>/dev/null | head -n1)
+  [ -n "$panel" ] && xwininfo -tree -id "$panel" 2>/dev/null | grep -q '("tollwick" "Tollwick")'
+}
+
 start_desktop() {
   if ! command -v Xvfb >/dev/null; then
     echo "SKIP: Xvfb is not installed"
@@ -75,19 +97,24 @@ start_desktop() {
   export DISPLAY=:$(head -n1 "$work/display")
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
+  wait_for 20 wm_ready || fail "openbox did not start"
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
   pids+=($!)
+  wait_for 20 a11y_ready || fail "the accessibility bus did not start"
 }
 
-# trayer now and then fails to come up on a loaded machine: tried three times.
+# trayer is started once the window manager runs; on a loaded machine it now
+# and then fails to come up all the same: tried three times.
 start_trayer() {
   local attempt
+  wait_for 20 wm_ready || fail "no window manager for trayer"
   for attempt in 1 2 3; do
     trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
       >>"$work/trayer.log" 2>&1 &
     pids+=($!)
-    wait_for 10 xdotool search --name '^panel$' >/dev/null && return 0
+    wait_for 15 xdotool search --name '^panel$' >/dev/null && return 0
     kill "${pids[-1]}" 2>/dev/null
+    wait "${pids[-1]}" 2>/dev/null
   done
   echo "--- trayer output"; cat "$work/trayer.log"
   fail "trayer did not start"
@@ -100,11 +127,25 @@ start_tollwick() {
   pids+=($tollwick_pid)
   sleep 2
   kill -0 "$tollwick_pid" 2>/dev/null || fail "Tollwick ended at start"
+  wait_for 30 driver running || fail "Tollwick is not in the accessibility tree"
 }
 
+# Double-clicks Tollwick's icon once it is docked.
 double_click_tray() {
+  wait_for 20 tray_docked || fail "no Tollwick icon in the tray"
   eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
+}
+
+# Opens the tray icon's menu with a right click; true once the menu is shown
+# (a new window of process PID).
+open_tray_menu() { # pid
+  local before
+  before=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l)
+  wait_for 20 tray_docked || return 1
+  eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+  wait_for 10 bash -c "[ \$(xdotool search --onlyvisible --pid $1 2>/dev/null | wc -l) -gt $before ]"
 }
 
 connected() { [ "$("$sim" list | grep -c $'\tconnected')" -ge "$1" ]; }

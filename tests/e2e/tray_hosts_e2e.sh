@@ -36,6 +36,7 @@ start_wayland_desktop() {
   export WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
   pids+=($!)
+  wait_for 20 a11y_ready || fail "the accessibility bus did not start"
 }
 # Screenshots through the compositor (weston --debug allows its screenshooter).
 wayland_shot() {
