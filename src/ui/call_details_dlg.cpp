@@ -267,6 +267,8 @@ void CCallDetailsDlg::Load(const std::string& key) {
 }
 
 void CCallDetailsDlg::Save(const std::string& key) {
+    for (CCurrencyEdit* field : {rates_[0], rates_[1], rates_[2], rates_[3], minCost_})
+        field->ReadBackIfChanged();
     for (int band = 0; band < kBandCount; ++band)
         schedule_.setRate(kAllBands[band], rates_[band]->GetAmount());
     schedule_.setMinCallCost(minCost_->GetAmount());
@@ -281,6 +283,9 @@ void CCallDetailsDlg::SetChanged() {
 
 void CCallDetailsDlg::OnOk() {
     ConfigStore& store = app_.GetStore();
+    // Typed amounts count even when OK did not take the focus.
+    for (CCurrencyEdit* field : {rates_[0], rates_[1], rates_[2], rates_[3], minCost_})
+        field->ReadBackIfChanged();
     {
         StoreBatch batch(store);
         const std::string key = SelectedKey();

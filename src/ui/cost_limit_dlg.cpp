@@ -29,9 +29,9 @@ std::vector<ControlDesign> CostLimitControls() {
         GroupBoxDesign("resetModeGroup", "Reset Mode", {113, 7, 100, 56}),
         GroupBoxDesign("accumulatedGroup", "Accumulated Settings", {7, 68, 206, 90}),
         LabelDesign(n::kTotalLabel, "Current Total:", {12, 82, 52, 8}, Qt::AlignRight),
-        AmountFieldDesign(n::kTotalCost, "Current total", {68, 80, 60, 12}),
+        AmountFieldDesign(n::kTotalCost, "Total cost", {68, 80, 60, 12}),
         LabelDesign(n::kLimitLabel, "Limit:", {12, 100, 52, 8}, Qt::AlignRight),
-        AmountFieldDesign(n::kCostLimitField, "Limit", {68, 98, 60, 12}),
+        AmountFieldDesign(n::kCostLimitField, "Cost limit", {68, 98, 60, 12}),
         ColourButtonDesign(n::kReset, "&Reset", {68, 120, 60, 20}),
         ColourButtonDesign(n::kOk, "OK", {45, 164, 60, 20}, {}, kDefault),
         ColourButtonDesign(n::kCancel, "Cancel", {115, 164, 60, 20}),
@@ -84,14 +84,14 @@ CCostLimitDlg::CCostLimitDlg(CTollwickApp& app, const CostLimitValues& values, Q
     // The hours layout takes the rectangles of the cost layout.
     totalHours_ = new QLineEdit(this);
     totalHours_->setObjectName(qs(n::kTotalHours));
-    totalHours_->setAccessibleName(QStringLiteral("Current total"));
+    totalHours_->setAccessibleName(QStringLiteral("Total hours"));
     totalHours_->setGeometry(totalCost_->geometry());
     totalHours_->setEnabled(false);
     const QRect limit = costLimit_->geometry();
     const int spinWidth = DialogXToPixels(10, units);
     hoursLimit_ = new QLineEdit(this);
     hoursLimit_->setObjectName(qs(n::kHoursLimitField));
-    hoursLimit_->setAccessibleName(QStringLiteral("Limit"));
+    hoursLimit_->setAccessibleName(QStringLiteral("Hours limit"));
     hoursLimit_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     hoursLimit_->setGeometry(limit.adjusted(0, 0, -spinWidth, 0));
@@ -112,9 +112,10 @@ CCostLimitDlg::CCostLimitDlg(CTollwickApp& app, const CostLimitValues& values, Q
     connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
     connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
 
-    for (int type = 0; type < 3; ++type)
-        connect(types_[type], &QRadioButton::clicked, this,
-                [this, type] { OnLimitTypeClicked(type); });
+    // A click, the arrow keys and a screen reader's action all check a radio.
+    connect(typeGroup, &QButtonGroup::idToggled, this, [this](int type, bool checked) {
+        if (checked && !showing_) OnLimitTypeClicked(type);
+    });
     connect(reset_, &QPushButton::clicked, this, &CCostLimitDlg::OnReset);
     connect(FindControl<CColourButton>(*this, n::kOk), &QPushButton::clicked, this,
             &CCostLimitDlg::accept);
@@ -125,6 +126,7 @@ CCostLimitDlg::CCostLimitDlg(CTollwickApp& app, const CostLimitValues& values, Q
 }
 
 void CCostLimitDlg::ShowValues() {
+    showing_ = true;
     types_[std::clamp(values_.limitType, 0, 2)]->setChecked(true);
     modes_[values_.resetMode == 1 ? 1 : 0]->setChecked(true);
     for (int band = 0; band < 4; ++band)
@@ -133,6 +135,7 @@ void CCostLimitDlg::ShowValues() {
     costLimit_->SetAmount(values_.costLimit);
     totalHours_->setText(totalHoursText_);
     hoursLimit_->setText(QString::number(values_.hoursLimit));
+    showing_ = false;
 }
 
 bool CCostLimitDlg::ReadControls() {
@@ -143,6 +146,7 @@ bool CCostLimitDlg::ReadControls() {
     for (int band = 0; band < 4; ++band)
         if (bands_[band]->isChecked()) flags |= 1 << band;
     values_.countedBands = flags;
+    costLimit_->ReadBackIfChanged();
     values_.costLimit = costLimit_->GetAmount();
     bool number = false;
     const int hours = hoursLimit_->text().toInt(&number);

@@ -86,6 +86,7 @@ private:
     CostLimitValues values_;
     QString totalHoursText_;
     bool resetRequested_ = false;
+    bool showing_ = false; // the values are being put into the controls
     QRadioButton* types_[3]{};
     QRadioButton* modes_[2]{};
     QCheckBox* bands_[4]{};

@@ -28,6 +28,11 @@ public:
     float GetAmount() const { return amount_; }
     // A key has changed the text since the amount was last read back.
     bool IsChanged() const { return changed_; }
+    // Reads changed text back now, as losing the focus would (for a dialog's
+    // OK pressed without taking the focus, by a screen reader).
+    void ReadBackIfChanged() {
+        if (changed_) ReadBack();
+    }
 
     // The conventions amounts are shown and read back by; shows the amount again.
     void SetConventions(MonetaryConventions conventions);

@@ -225,6 +225,18 @@ TEST_F(CallDetailsDlgTest, SavingStoresTheDrawnChartAndAReloadShowsIt) {
     EXPECT_FLOAT_EQ(Control<CCurrencyEdit>(*again, names::kPeakRate)->GetAmount(), 0.10f);
 }
 
+TEST_F(CallDetailsDlgTest, TypedAmountsCountWhenOkTakesNoFocus) {
+    auto dialog = Open();
+    auto* peak = Control<CCurrencyEdit>(*dialog, names::kPeakRate);
+    peak->setFocus();
+    peak->setCursorPosition(static_cast<int>(peak->text().size()));
+    Key(*peak, Qt::Key_Left, Qt::ShiftModifier);
+    Key(*peak, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(peak, "10");
+    dialog->OnOk(); // as a screen reader presses it: the field keeps the focus
+    EXPECT_EQ(Stored("Local Call", "Peak Rate"), "0.100000");
+}
+
 TEST_F(CallDetailsDlgTest, TheWeekendBandTakesOnlyWeekendBarsAndDrawingCanBeStopped) {
     auto dialog = Open();
     ClickKey(*dialog, RateBand::Weekend);

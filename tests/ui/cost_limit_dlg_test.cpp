@@ -78,7 +78,8 @@ TEST_F(CostLimitDlgTest, AnotherLimitTypeSwitchesTheLayoutAndZeroesTheTotals) {
     EXPECT_FALSE(dialog->ResetRequested());
     EXPECT_FLOAT_EQ(Control<CCurrencyEdit>(*dialog, names::kTotalCost)->GetAmount(), 4.5f);
 
-    Click(*dialog, names::kHoursLimit);
+    // Checked as a screen reader or the arrow keys check it.
+    Control<QRadioButton>(*dialog, names::kHoursLimit)->setChecked(true);
     EXPECT_TRUE(dialog->ResetRequested());
     EXPECT_EQ(Text(*dialog, names::kTotalLabel), "Total Hours:");
     EXPECT_EQ(Text(*dialog, names::kLimitLabel), "Limit Hours:");

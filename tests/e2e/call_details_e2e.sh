@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Call Details on a virtual desktop with the simulator backend, driven through
+# the accessibility tree: Peak at 0.10 a minute is drawn on the week chart for
+# weekdays 08:00-18:00 over an all Off-Peak timetable and stored by OK, so
+# tollwick-cli prices a Monday 09:00-09:10 call at 1.00 in one Peak segment; a
+# cost limit set in the Cost Limit dialog brings the limit warning on the
+# next simulated call.
+# Usage: call_details_e2e.sh TOLLWICK TOLLWICK_SIM TOLLWICK_CLI SCREENSHOT_DIR
+set -uo pipefail
+scenario=call-details tollwick=$1 sim=$2 cli=$3 screens=$4
+source "$(dirname "$0")/e2e_desktop.sh"
+run_on_private_bus "$@"
+start_desktop
+start_trayer
+chart() { /usr/bin/python3 "$e2e_dir/atspi_chart.py" "$@"; }
+visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# Keys into the window of that title once it is active.
+keys_into() { # title, xdotool arguments...
+  local title=$1; shift
+  local id
+  id=$(xdotool search --onlyvisible --name "$title" | head -n1)
+  [ -n "$id" ] || return 1
+  xdotool windowactivate --sync "$id" 2>/dev/null
+  xdotool "$@"
+}
+details="BT Call Details"
+line='HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1'
+
+# Work is a Local Call; Local Call's stored timetable is Off-Peak all week.
+cat >"$store" <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Phone Entries]
+"Work"="Local Call"
+
+[$line\Costings\Local Call]
+"NumOffPeakTimeRanges"=dword:00000001
+"Off Peak Rate Range1"="0000062F"
+REG
+
+step "Costings opens Call Details from the main window"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tollwick" /Embedding >"$work/tollwick.log" 2>&1 &
+pids+=($!)
+wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window created"
+sleep 1
+double_click_tray
+wait_for 10 visible '^Tollwick$' || fail "double click on the tray icon did not open the main window"
+driver press Tollwick Costings || fail "cannot press Costings"
+driver wait "$details" || fail "no Call Details dialog"
+shot call-details-01-opened
+
+step "Peak is set to 0.10 a minute"
+chart focus "$details" "Peak rate" || fail "cannot focus the Peak rate"
+keys_into "^$details\$" key End shift+Left shift+Left || fail "cannot select the Peak rate's digits"
+keys_into "^$details\$" type --delay 50 "10" || fail "cannot type the Peak rate"
+keys_into "^$details\$" key Tab || fail "cannot leave the Peak rate"
+
+step "Peak is drawn Monday 08:00-18:00 and applied to all week days"
+chart click "$details" "Peak key" || fail "cannot click the Peak key"
+chart click-slot "$details" Monday 16 || fail "cannot click Monday 08:00"
+chart click-slot "$details" Monday 36 || fail "cannot click Monday 18:00"
+driver wait "Apply Range" || fail "no Apply Range dialog"
+shot call-details-02-apply-range
+chart choose "Apply Range" "To all week days similarly" || fail "cannot choose all week days"
+driver press "Apply Range" OK || fail "cannot press OK in Apply Range"
+driver gone "Apply Range" || fail "Apply Range did not close"
+shot call-details-03-drawn
+
+step "OK stores the tariff and tollwick-cli prices by it"
+driver press "$details" OK || fail "cannot press OK"
+driver gone "$details" || fail "Call Details did not close"
+wait_for 10 grep -q '"NumPeakTimeRanges"=dword:00000005' "$store" || fail "the Peak ranges are not stored"
+grep -qx '"Peak Rate"="0.100000"' "$store" || fail "the Peak rate is not stored: $(grep 'Peak Rate"=' "$store")"
+priced=$("$cli" price --type "Local Call" --start "2026-12-14 09:00:00" --end "2026-12-14 09:10:00") ||
+  fail "price failed: $priced"
+echo "$priced"
+[ "$(sed -n 1p <<<"$priced" | cut -f2)" = "1.00" ] || fail "a Monday 09:00-09:10 call is not 1.00"
+[ "$(wc -l <<<"$priced")" -eq 2 ] || fail "not one segment"
+grep -q '^Peak Rate	  0:10:00	1.000000$' <<<"$priced" || fail "the segment is not ten Peak minutes"
+
+step "a cost limit is set in the Cost Limit dialog"
+driver press Tollwick Costings || fail "cannot press Costings again"
+driver wait "$details" || fail "no Call Details dialog"
+driver press "$details" "Cost Limit" || fail "cannot press Cost Limit"
+driver wait "Cost Limit" || fail "no Cost Limit dialog"
+chart choose "Cost Limit" "Limit by Cost" || fail "cannot choose a cost limit"
+chart focus "Cost Limit" "Cost limit" || fail "cannot focus the cost limit"
+keys_into '^Cost Limit$' key End shift+Left || fail "cannot select the limit's last digit"
+keys_into '^Cost Limit$' type --delay 50 "1" || fail "cannot type the limit"
+shot call-details-04-cost-limit
+driver press "Cost Limit" OK || fail "cannot press OK in Cost Limit"
+driver gone "Cost Limit" || fail "Cost Limit did not close"
+driver press "$details" OK || fail "cannot press OK"
+driver gone "$details" || fail "Call Details did not close"
+wait_for 10 grep -q '"LimitType"=dword:00000002' "$store" || fail "the limit type is not stored"
+grep -qx '"CostLimit"="0.010000"' "$store" || fail "the cost limit is not stored: $(grep CostLimit "$store")"
+
+step "the next call passes the limit and is warned"
+"$sim" dial Work --connect-after 1 >/dev/null || fail "tollwick-sim dial Work"
+driver wait 'Oh dear' --containing 'entry Work has' --timeout 15 || fail "no limit warning for Work"
+shot call-details-05-warning
+driver press 'Oh dear' No --containing 'entry Work has' || fail "cannot answer the warning"
+
+echo "PASS"
