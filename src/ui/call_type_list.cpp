@@ -23,6 +23,12 @@ QVariant CallTypeListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+std::vector<std::string> CallTypeListModel::Names() const {
+    std::vector<std::string> names;
+    for (const CallTypeRow& row : rows_) names.push_back(row.name);
+    return names;
+}
+
 void CallTypeListModel::SetRows(std::vector<CallTypeRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);

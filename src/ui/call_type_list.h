@@ -32,6 +32,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const std::vector<CallTypeRow>& Rows() const { return rows_; }
+    // The rows' names in list order.
+    std::vector<std::string> Names() const;
     void SetRows(std::vector<CallTypeRow> rows);
     void InsertRow(int position, CallTypeRow row);
     // Inserts where the list stays in name order (letter case ignored, as a

@@ -103,6 +103,15 @@ protected:
                                        hours);
     }
 
+    // A dialog of ours over the application, shown without a modal loop.
+    template <typename Dialog>
+    std::unique_ptr<Dialog> OpenDialog() {
+        auto dialog = std::make_unique<Dialog>(*app_);
+        dialog->show();
+        QCoreApplication::processEvents();
+        return dialog;
+    }
+
     // Controls by object name, in the main window or in another window.
     template <typename T = QWidget>
     static T* Control(const QWidget& window, const char* name) {
@@ -116,6 +125,11 @@ protected:
         auto* label = Control<QLabel>(window, name);
         EXPECT_NE(label, nullptr) << name;
         return label ? label->text() : QString();
+    }
+    static bool Enabled(const QWidget& window, const char* name) {
+        auto* widget = Control(window, name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget && widget->isEnabled();
     }
     // Not hidden in its window (which itself may be hidden).
     static bool Shown(const QWidget& window, const char* name) {

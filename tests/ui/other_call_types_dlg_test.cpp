@@ -24,23 +24,11 @@ namespace names = other_types_controls;
 
 class OtherCallTypesDlgTest : public test::UiFixture {
 protected:
-    std::unique_ptr<COtherCallTypesDlg> Open() {
-        auto dialog = std::make_unique<COtherCallTypesDlg>(*app_);
-        dialog->show();
-        QCoreApplication::processEvents();
-        return dialog;
-    }
+    std::unique_ptr<COtherCallTypesDlg> Open() { return OpenDialog<COtherCallTypesDlg>(); }
     static CCallTypeList& List(QWidget& dialog) {
         return *Control<CCallTypeList>(dialog, names::kList);
     }
-    static std::vector<std::string> Listed(QWidget& dialog) {
-        std::vector<std::string> listed;
-        for (const CallTypeRow& row : List(dialog).Model().Rows()) listed.push_back(row.name);
-        return listed;
-    }
-    static bool Enabled(QWidget& dialog, const char* name) {
-        return Control(dialog, name)->isEnabled();
-    }
+    static std::vector<std::string> Listed(QWidget& dialog) { return List(dialog).Model().Names(); }
     // Slots 1 to 3 named, through the store.
     void ThreeTypes() {
         for (const char* name : {"Mobile", "Premium", "Internet"}) AddOtherCallType(Store(), name);

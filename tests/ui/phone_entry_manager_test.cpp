@@ -22,19 +22,12 @@ using Mode = CPhoneEntryManagerDlg::Mode;
 
 class PhoneEntryManagerTest : public test::UiFixture {
 protected:
-    std::unique_ptr<CPhoneEntryManagerDlg> Open() {
-        auto dialog = std::make_unique<CPhoneEntryManagerDlg>(*app_);
-        dialog->show();
-        QCoreApplication::processEvents();
-        return dialog;
-    }
+    std::unique_ptr<CPhoneEntryManagerDlg> Open() { return OpenDialog<CPhoneEntryManagerDlg>(); }
     static CCallTypeList& List(QWidget& dialog, const char* name) {
         return *Control<CCallTypeList>(dialog, name);
     }
     static std::vector<std::string> Listed(QWidget& dialog, const char* name) {
-        std::vector<std::string> listed;
-        for (const CallTypeRow& row : List(dialog, name).Model().Rows()) listed.push_back(row.name);
-        return listed;
+        return List(dialog, name).Model().Names();
     }
     // A click on a row, as the user makes it: the list takes the focus first.
     static void ClickRow(QWidget& dialog, const char* list, int row) {

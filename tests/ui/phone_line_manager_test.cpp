@@ -24,23 +24,11 @@ namespace names = line_manager_controls;
 
 class PhoneLineManagerTest : public test::UiFixture {
 protected:
-    std::unique_ptr<CPhoneLineManagerDlg> Open() {
-        auto dialog = std::make_unique<CPhoneLineManagerDlg>(*app_);
-        dialog->show();
-        QCoreApplication::processEvents();
-        return dialog;
-    }
+    std::unique_ptr<CPhoneLineManagerDlg> Open() { return OpenDialog<CPhoneLineManagerDlg>(); }
     static CCallTypeList& List(QWidget& dialog) {
         return *Control<CCallTypeList>(dialog, names::kList);
     }
-    static std::vector<std::string> Listed(QWidget& dialog) {
-        std::vector<std::string> listed;
-        for (const CallTypeRow& row : List(dialog).Model().Rows()) listed.push_back(row.name);
-        return listed;
-    }
-    static bool Enabled(QWidget& dialog, const char* name) {
-        return Control(dialog, name)->isEnabled();
-    }
+    static std::vector<std::string> Listed(QWidget& dialog) { return List(dialog).Model().Names(); }
     void Add(CPhoneLineManagerDlg& dialog, const QString& name) {
         AnswerPrompt(name);
         dialog.OnAdd();
