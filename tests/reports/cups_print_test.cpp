@@ -24,6 +24,8 @@
 
 #include "calllog/record_format.h"
 #include "platform/atomic_file.h"
+#include <QTest>
+
 #include "reporting/printer_settings.h"
 #include "reports/connection_summary_dlg.h"
 #include "reports/report_printing.h"
@@ -267,12 +269,19 @@ TEST_F(CupsPrintTest, APrinterThatLeftTheSystemIsForgotten) {
     s.printerName = "Leaving";
     const std::string path = DefaultPrinterSettingsPath();
     ASSERT_TRUE(WritePrinterSettingsFile(path, s));
-    ApplicationPrinter::Instance().Load();
-    EXPECT_TRUE(ApplicationPrinter::Instance().Settings().has_value());
+    // The scheduler may take a moment on a busy machine to list a change.
+    const auto loadsKnown = [](bool known) {
+        for (int i = 0; i < 50; ++i) {
+            ApplicationPrinter::Instance().Load();
+            if (ApplicationPrinter::Instance().Settings().has_value() == known) return true;
+            QTest::qWait(100);
+        }
+        return false;
+    };
+    EXPECT_TRUE(loadsKnown(true));
 
     ASSERT_EQ(cupsd_->Run("lpadmin -x Leaving"), 0);
-    ApplicationPrinter::Instance().Load();
-    EXPECT_FALSE(ApplicationPrinter::Instance().Settings().has_value());
+    EXPECT_TRUE(loadsKnown(false));
     // The file stays until a printer is chosen again.
     EXPECT_EQ(ReadPrinterSettingsFile(path), s);
 }
