@@ -320,11 +320,13 @@ void CCallDetailsDlg::OnOtherCallTypes() {
     std::string chosen;
     {
         COtherCallTypesDlg dialog(app_, this);
-        if (RunSub(dialog) != QDialog::Accepted) return;
+        // Its changes are stored at once, so the list is refilled however it
+        // closed; a call type deleted there is never saved again here.
+        RunSub(dialog);
         chosen = dialog.LastSelection();
     }
     FillList();
-    if (!chosen.empty()) {
+    if (!chosen.empty() && list_->findText(qs(chosen), Qt::MatchExactly) >= 0) {
         list_->blockSignals(true);
         SelectName(chosen);
         list_->blockSignals(false);

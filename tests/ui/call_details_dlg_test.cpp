@@ -356,6 +356,23 @@ TEST_F(CallDetailsDlgTest, OtherCallTypesRefillsTheListAndLoadsTheChosenType) {
     EXPECT_EQ(dialog->ShownKey(), "Local Call");
 }
 
+TEST_F(CallDetailsDlgTest, ATypeDeletedInOtherCallTypesIsNotShownOrSavedAgain) {
+    const int slot = AddOtherCallType(Store(), "Mobile");
+    Store().writeString(CostingsSection(Line()), "Last Viewed Call Type", OtherCallTypeKey(slot));
+    auto dialog = Open();
+    ASSERT_EQ(dialog->ShownKey(), "Other Call 1");
+    WithSub<COtherCallTypesDlg>([this, slot](COtherCallTypesDlg& types) {
+        DeleteOtherCallType(Store(), slot); // as if deleted there
+        types.reject();                     // closed with the close box
+    });
+    Click(*dialog, names::kOtherCallTypes);
+    EXPECT_EQ(Control<QComboBox>(*dialog, names::kCallTypes)->count(), 4);
+    EXPECT_EQ(dialog->ShownKey(), "Local Call");
+    Click(*dialog, names::kOk);
+    EXPECT_FALSE(
+        Store().keyExists(std::string(kAppKeyPath) + ScheduleSection(Line(), "Other Call 1")));
+}
+
 TEST_F(CallDetailsDlgTest, ACloseRequestClosesTheOpenSubDialogFirst) {
     auto dialog = Open();
     bool subWasOpen = false;
