@@ -291,13 +291,23 @@ bool writable(std::string_view name) {
     return name.find('\n') == std::string_view::npos && name.find('\r') == std::string_view::npos;
 }
 
-std::string quote(std::string_view s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
+// Appends s in quotes, escaping \\ and \"; plain runs go in whole.
+void appendQuoted(std::string& out, std::string_view s) {
     out += '"';
+    size_t at = 0;
+    for (size_t special; (special = s.find_first_of("\\\"", at)) != std::string_view::npos;
+         at = special + 1) {
+        out.append(s, at, special - at);
+        out += '\\';
+        out += s[special];
+    }
+    out.append(s, at);
+    out += '"';
+}
+
+std::string quote(std::string_view s) {
+    std::string out;
+    appendQuoted(out, s);
     return out;
 }
 
@@ -322,15 +332,31 @@ void appendHex(std::string& out, std::string prefix, std::string_view bytes) {
 
 void appendValue(std::string& out, const StoredValue& v) {
     if (!writable(v.name)) return; // cannot be written as a line; kept for this run only
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    if (v.type == kTypeDword) {
+        if (v.name.empty())
+            out += '@';
+        else
+            appendQuoted(out, v.name);
+        char buf[] = "=dword:00000000\n";
+        for (int i = 0; i < 8; ++i)
+            buf[7 + i] = kHexDigits[(static_cast<uint32_t>(v.number) >> (28 - 4 * i)) & 0xf];
+        out.append(buf, sizeof buf - 1);
+        return;
+    }
+    if (v.type == kTypeString && writable(v.text)) {
+        if (v.name.empty())
+            out += '@';
+        else
+            appendQuoted(out, v.name);
+        out += '=';
+        appendQuoted(out, v.text);
+        out += '\n';
+        return;
+    }
     std::string prefix = v.name.empty() ? std::string("@") : quote(v.name);
     prefix += '=';
-    if (v.type == kTypeDword) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<uint32_t>(v.number));
-        out += prefix + buf + '\n';
-    } else if (v.type == kTypeString && writable(v.text)) {
-        out += prefix + quote(v.text) + '\n';
-    } else if (v.isString()) {
+    if (v.isString()) {
         std::string bytes = v.text;
         bytes += '\0';
         appendHex(out, prefix + "hex(" + std::to_string(v.type) + "):", bytes);
