@@ -114,14 +114,19 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     if (finishedCalls_->restoreKept() > 0) TellAfterDrain(finishedCalls_->drain());
     // The printer-settings path joins the log path here.
 
-    LoadSettings();
-    steps_.push_back("settings");
+    {
+        // Defaults written for missing settings, new phone lines and the
+        // restarted limit periods reach the file in one rewrite.
+        const StoreBatch batch(*store_);
+        LoadSettings();
+        steps_.push_back("settings");
 
-    InitialisePhoneLines(*store_);
-    steps_.push_back("phone lines");
+        InitialisePhoneLines(*store_);
+        steps_.push_back("phone lines");
 
-    CheckLimitPeriods(*store_);
-    steps_.push_back("limit periods");
+        CheckLimitPeriods(*store_);
+        steps_.push_back("limit periods");
+    }
 
     // The palette is constant data (GetAppPalette); nothing to build. No
     // component object model to initialise on this platform.
