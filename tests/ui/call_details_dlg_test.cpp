@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "app/help.h"
 #include "costing/key_colours.h"
 #include "costing/range_tool.h"
 #include "model/call_types.h"
@@ -384,6 +385,17 @@ TEST_F(CallDetailsDlgTest, ACloseRequestClosesTheOpenSubDialogFirst) {
     EXPECT_TRUE(subWasOpen);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->Schedule().GetLimitType(), kNoLimit);
+}
+
+TEST_F(CallDetailsDlgTest, EachWindowHasItsHelpPage) {
+    CCallDetailsDlg details(*app_);
+    CApplyRangeDlg apply(*app_);
+    CPickColoursDlg pick(*app_);
+    CCostLimitDlg limit(*app_, {});
+    EXPECT_EQ(HelpPageFor(HelpContextOf(&details)), "call-details.html");
+    EXPECT_EQ(HelpPageFor(HelpContextOf(&apply)), "apply-range.html");
+    EXPECT_EQ(HelpPageFor(HelpContextOf(&pick)), "pick-colours.html");
+    EXPECT_EQ(HelpPageFor(HelpContextOf(&limit)), "cost-limit.html");
 }
 
 TEST_F(CallDetailsDlgTest, TheMainWindowsCostingsButtonRunsIt) {
