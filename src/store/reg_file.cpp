@@ -64,6 +64,14 @@ std::string cutAtNul(std::string s) {
     return s;
 }
 
+// The first quote or backslash in s from `from` on (npos when none); a plain
+// loop, as find_first_of looks each character up in the set.
+size_t findQuoteOrBackslash(std::string_view s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] == '"' || s[i] == '\\') return i;
+    return std::string_view::npos;
+}
+
 // A quoted text at the start of s with \\ and \" escapes; s is left after the
 // closing quote. Other backslashes stand for themselves.
 std::optional<std::string> parseQuoted(std::string_view& s) {
@@ -72,7 +80,7 @@ std::optional<std::string> parseQuoted(std::string_view& s) {
     size_t i = 1;
     while (i < s.size()) {
         // Plain characters up to the next quote or backslash go in as one run.
-        const size_t special = s.find_first_of("\"\\", i);
+        const size_t special = findQuoteOrBackslash(s, i);
         if (special == std::string_view::npos) break;
         out.append(s.substr(i, special - i));
         i = special;
@@ -295,7 +303,7 @@ bool writable(std::string_view name) {
 void appendQuoted(std::string& out, std::string_view s) {
     out += '"';
     size_t at = 0;
-    for (size_t special; (special = s.find_first_of("\\\"", at)) != std::string_view::npos;
+    for (size_t special; (special = findQuoteOrBackslash(s, at)) != std::string_view::npos;
          at = special + 1) {
         out.append(s, at, special - at);
         out += '\\';
