@@ -33,9 +33,10 @@ def main(argv):
     window = ui.wait_window(argv[2], timeout=10)
     if window is None:
         sys.exit("atspi_grid: no window %r" % argv[2])
-    if argv[1] == "set-text" and argv[3] == "-":
+    if argv[1] == "set-text":
         control = next((n for n in ui.descendants(window)
-                        if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)), None)
+                        if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
+                        and argv[3] in ("-", n.name)), None)
     elif argv[1] == "click-item":
         control = ui.find(window, argv[3], pyatspi.ROLE_LIST)
     else:

@@ -12,6 +12,7 @@ source "$(dirname "$0")/e2e_desktop.sh"
 run_on_private_bus "$@"
 start_desktop
 start_trayer
+grid() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
 
 # Peak until 12:00 every day, Off-Peak after it, for Local Call on line 1.
 {
@@ -81,5 +82,15 @@ wait_for 10 bash -c "[ \"\$(/usr/bin/python3 '$e2e_dir/atspi_grid.py' rows 'Conn
   fail "the call that ended is not in the report after Refresh ($(rows) rows)"
 has_records 2 || fail "the call that ended was not logged"
 shot report-03-refreshed
+step "Export writes the grid as tollwick-cli report prints it"
+driver press 'Connection Summary' Export || fail "no Export button"
+driver wait 'Export Report As' --timeout 10 || fail "no save dialog"
+grid set-text 'Export Report As' 'File name:' "$work/exported.txt" || fail "cannot name the file"
+driver press 'Export Report As' Save || fail "no Save button"
+driver wait 'Exported' --timeout 10 || fail "no success message"
+shot report-04-exported
+driver press 'Exported' OK
+"$cli" report --format tsv >"$work/cli.tsv" || fail "tollwick-cli report failed"
+cmp "$work/exported.txt" "$work/cli.tsv" || fail "Export and tollwick-cli report --format tsv differ"
 driver press 'Connection Summary' OK
 echo "PASS"
