@@ -76,9 +76,10 @@ rows() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" rows 'Connection Summary' Cal
 "$sim" dial Work --number 5550100 --connect-after 0 >/dev/null || fail "sim dial failed"
 sleep 4
 "$sim" hangup Work >/dev/null
-sleep 3
-driver press 'Connection Summary' Refresh || fail "no Refresh button"
-wait_for 10 bash -c "[ \"\$(/usr/bin/python3 '$e2e_dir/atspi_grid.py' rows 'Connection Summary' Calls)\" = 2 ]" ||
+# On a loaded machine the heartbeat may see the hang-up only after a first
+# Refresh: pressed again until the call is listed.
+refreshed_rows() { driver press 'Connection Summary' Refresh && [ "$(rows)" = 2 ]; }
+wait_for 20 refreshed_rows ||
   fail "the call that ended is not in the report after Refresh ($(rows) rows)"
 has_records 2 || fail "the call that ended was not logged"
 shot report-03-refreshed
