@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,6 @@
 
 #include "calllog/record_format.h"
 #include "platform/atomic_file.h"
-#include <QTest>
 
 #include "reporting/printer_settings.h"
 #include "reports/connection_summary_dlg.h"
@@ -114,8 +114,15 @@ public:
     }
     // The document of the first job as it reached the queue.
     std::string SpooledJob() const { return (dir_ / "spool" / "d00001-001").string(); }
+    // A PDF queue, once the scheduler lists it (a busy machine may take a moment).
     bool AddPdfQueue(const std::string& name) const {
-        return Run("lpadmin -p " + name + " -E -v cups-pdf:/ -P " + kPpd) == 0;
+        if (Run("lpadmin -p " + name + " -E -v cups-pdf:/ -P " + kPpd) != 0) return false;
+        for (int i = 0; i < 100; ++i) {
+            if (QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(name)))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
     }
 
 private:
