@@ -1,9 +1,17 @@
-"""List, grid and text steps on top of atspi_driver.py.
+"""Pointer, list, grid and text steps on top of atspi_driver.py.
 
-    atspi_grid.py double-click-cell WINDOW TABLE ROW COLUMN
-        double-clicks the cell where the accessibility tree places it
+    atspi_grid.py click WINDOW CONTROL
+        clicks the middle of the control where the accessibility tree places it
+    atspi_grid.py click-slot WINDOW BAR SLOT
+        clicks the middle of half-hour SLOT (0-47) of the day bar named BAR
     atspi_grid.py click-item WINDOW LIST ITEM
         clicks the list's item of that name where the tree places it
+    atspi_grid.py double-click-cell WINDOW TABLE ROW COLUMN
+        double-clicks the cell where the tree places it
+    atspi_grid.py focus WINDOW CONTROL
+        gives the control the keyboard focus
+    atspi_grid.py choose WINDOW CONTROL
+        does the first action of a control (selects a radio button)
     atspi_grid.py set-text WINDOW FIELD TEXT
         replaces the text of an editable field (FIELD: its accessible name,
         or "-" for the window's first editable text)
@@ -26,44 +34,79 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import Driver  # noqa: E402
 
 
+def centre(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box, box.x + box.width // 2, box.y + box.height // 2
+
+
+def click(x, y, event="b1c"):
+    pyatspi.Registry.generateMouseEvent(x, y, "abs")
+    time.sleep(0.1)
+    pyatspi.Registry.generateMouseEvent(x, y, event)
+    time.sleep(0.3)
+
+
+def find_control(ui, window, command, name):
+    """The control a command acts on; looked for again while the window fills."""
+    deadline = time.time() + 5
+    while True:
+        if command == "set-text":
+            control = next((n for n in ui.descendants(window)
+                            if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
+                            and name in ("-", n.name)), None)
+        elif command == "click-item":
+            control = ui.find(window, name, pyatspi.ROLE_LIST)
+        else:
+            control = ui.find(window, name)
+        if control is not None or time.time() >= deadline:
+            return control
+        time.sleep(0.2)
+
+
 def main(argv):
-    if len(argv) < 3:
+    if len(argv) < 4:
         sys.exit(__doc__)
+    command = argv[1]
     ui = Driver()
     window = ui.wait_window(argv[2], timeout=10)
     if window is None:
         sys.exit("atspi_grid: no window %r" % argv[2])
-    if argv[1] == "set-text":
-        control = next((n for n in ui.descendants(window)
-                        if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
-                        and argv[3] in ("-", n.name)), None)
-    elif argv[1] == "click-item":
-        control = ui.find(window, argv[3], pyatspi.ROLE_LIST)
-    else:
-        control = ui.find(window, argv[3])
+    control = find_control(ui, window, command, argv[3])
     if control is None:
         sys.exit("atspi_grid: no control %r in %r" % (argv[3], argv[2]))
-    if argv[1] == "double-click-cell":
-        table = control.queryTable()
-        cell = table.getAccessibleAt(int(argv[4]), int(argv[5]))
-        if cell is None:
-            sys.exit("atspi_grid: no cell %s,%s" % (argv[4], argv[5]))
-        box = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x, y = box.x + box.width // 2, box.y + box.height // 2
-        pyatspi.Registry.generateMouseEvent(x, y, "b1d")
-        time.sleep(0.2)
-    elif argv[1] == "click-item":
+    if command == "click":
+        _, x, y = centre(control)
+        click(x, y)
+    elif command == "click-slot":
+        box, x, _ = centre(control)
+        slot = int(argv[4])
+        top = box.y + slot * box.height // 48
+        bottom = box.y + (slot + 1) * box.height // 48
+        click(x, (top + bottom) // 2)
+    elif command == "click-item":
         item = next((n for n in ui.descendants(control, 3) if n.name == argv[4]), None)
         if item is None:
             sys.exit("atspi_grid: no item %r in %r" % (argv[4], argv[3]))
-        box = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+        _, x, y = centre(item)
+        click(x, y)
+    elif command == "double-click-cell":
+        cell = control.queryTable().getAccessibleAt(int(argv[4]), int(argv[5]))
+        if cell is None:
+            sys.exit("atspi_grid: no cell %s,%s" % (argv[4], argv[5]))
+        _, x, y = centre(cell)
+        click(x, y, "b1d")
+    elif command == "focus":
+        if not control.queryComponent().grabFocus():
+            sys.exit("atspi_grid: %r took no focus" % argv[3])
         time.sleep(0.2)
-    elif argv[1] == "set-text":
+    elif command == "choose":
+        control.queryAction().doAction(0)
+        time.sleep(0.2)
+    elif command == "set-text":
         control.queryEditableText().setTextContents(argv[4])
-    elif argv[1] == "description":
+    elif command == "description":
         print(control.description)
-    elif argv[1] == "rows":
+    elif command == "rows":
         print(control.queryTable().nRows)
     else:
         sys.exit(__doc__)

@@ -12,7 +12,7 @@ source "$(dirname "$0")/e2e_desktop.sh"
 run_on_private_bus "$@"
 start_desktop
 start_trayer
-chart() { /usr/bin/python3 "$e2e_dir/atspi_chart.py" "$@"; }
+chart() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # Keys into the window of that title once it is active.
 keys_into() { # title, xdotool arguments...
