@@ -155,7 +155,7 @@ bool DateTime::operator<(const DateTime& other) const {
     return toLinear(date) < toLinear(other.date);
 }
 
-std::string DateTimeText(DateTime value) {
+std::string FormatDateTime(DateTime value, const char* format) {
     const auto f = value.fields();
     if (!f) return {};
     std::tm tm{};
@@ -168,10 +168,16 @@ std::string DateTimeText(DateTime value) {
     tm.tm_wday = (f->weekday + 1) % 7;
     tm.tm_yday = f->dayOfYear - 1;
     tm.tm_isdst = -1;
-    const bool midnight = f->hour == 0 && f->minute == 0 && f->second == 0;
     char buffer[256];
-    const size_t n = std::strftime(buffer, sizeof buffer, midnight ? "%x" : "%x %X", &tm);
+    const size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
     return std::string(buffer, n);
+}
+
+std::string DateTimeText(DateTime value) {
+    const auto f = value.fields();
+    if (!f) return {};
+    const bool midnight = f->hour == 0 && f->minute == 0 && f->second == 0;
+    return FormatDateTime(value, midnight ? "%x" : "%x %X");
 }
 
 std::optional<long long> WallSeconds(DateTime value) {

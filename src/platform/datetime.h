@@ -72,6 +72,8 @@ struct DateTime {
 // The locale's text of a date-time (strftime "%x %X" under LC_TIME), the date
 // alone when the time is exactly midnight; empty when not valid.
 std::string DateTimeText(DateTime value);
+// strftime of the date-time under LC_TIME; empty when not valid.
+std::string FormatDateTime(DateTime value, const char* format);
 
 // The wall-clock reading of a date-time as seconds since 1970-01-01 00:00 on
 // the same clock (no zone applied); nothing when not valid.

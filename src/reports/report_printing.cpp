@@ -9,10 +9,10 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
-#include <ctime>
 
 #include "app/tollwick_app.h"
 #include "platform/clock.h"
+#include "platform/datetime.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
 
@@ -30,23 +30,7 @@ int runDialog(QDialog& dialog) {
 }
 
 // strftime "%c" of the clock's now.
-QString nowText() {
-    const auto f = Clock::current().now().fields();
-    if (!f) return {};
-    std::tm tm{};
-    tm.tm_year = f->year - 1900;
-    tm.tm_mon = f->month - 1;
-    tm.tm_mday = f->day;
-    tm.tm_hour = f->hour;
-    tm.tm_min = f->minute;
-    tm.tm_sec = f->second;
-    tm.tm_wday = (f->weekday + 1) % 7;
-    tm.tm_yday = f->dayOfYear - 1;
-    tm.tm_isdst = -1;
-    char buffer[128];
-    const size_t n = std::strftime(buffer, sizeof buffer, "%c", &tm);
-    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
-}
+QString nowText() { return QString::fromLocal8Bit(FormatDateTime(Clock::current().now(), "%c")); }
 
 } // namespace
 
