@@ -95,9 +95,17 @@ start_desktop() {
   exec 3>&-
   wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$work/display")
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  wait_for 20 wm_ready || fail "openbox did not start"
+  # On a loaded machine openbox now and then fails to take the screen: tried
+  # three times.
+  local attempt wm
+  for attempt in 1 2 3; do
+    openbox >>"$work/openbox.log" 2>&1 &
+    wm=$!
+    pids+=($wm)
+    wait_for 15 wm_ready && break
+    kill "$wm" 2>/dev/null
+    [ "$attempt" = 3 ] && fail "openbox did not start: $(tail -n 5 "$work/openbox.log")"
+  done
   /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
   pids+=($!)
   wait_for 20 a11y_ready || fail "the accessibility bus did not start"
