@@ -5,26 +5,13 @@
 #include "calllog/log_file.h"
 #include "calllog/log_fixtures.h"
 #include "calllog/record_format.h"
+#include "cli_run.h"
 #include "commands.h"
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
 
 namespace tollwick::cli {
 namespace {
-
-struct CliRun {
-    int status = 0;
-    std::string out, err;
-};
-
-CliRun run(const Args& args) {
-    std::ostringstream out, err;
-    CliRun r;
-    r.status = RunCli(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 CallRecord registeredCall() {
     CallRecord r;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli_run.h"
 #include "commands.h"
 #include "costing/rate_schedule.h"
 #include "model/call_types.h"
@@ -16,20 +17,12 @@
 namespace tollwick::cli {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 class PriceCommand : public ::testing::Test {
 protected:
     CliRun Price(const Args& args) {
-        std::ostringstream out, err;
         Args all = {"price"};
         all.insert(all.end(), args.begin(), args.end());
-        const int status = RunCli(all, out, err);
-        return {status, out.str(), err.str()};
+        return run(all);
     }
     std::string StorePath() const { return home.path() + "/Brackwater/Tollwick.reg"; }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calllog/record_format.h"
+#include "cli_run.h"
 #include "commands.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
@@ -12,20 +13,6 @@
 
 namespace tollwick::cli {
 namespace {
-
-struct CliRun {
-    int status = 0;
-    std::string out, err;
-};
-
-CliRun run(const Args& args) {
-    std::ostringstream out, err;
-    CliRun r;
-    r.status = RunCli(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 CallRecord call(const char* entry, DateTime start, long long seconds, float cost,
                 const char* type = "Local Call") {
