@@ -6,6 +6,7 @@
 
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
+#include "ui/call_type_list.h"
 #include "ui/colour_button.h"
 #include "ui/dialog_scaffold.h"
 
@@ -119,6 +120,15 @@ QString AskForName(CTollwickApp& app, QWidget* owner, QPointer<CInputDlg>& open,
 void ShowAlreadyDefined(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, QStringLiteral("Already Defined!"), MessageIcon::Warning,
                    MessageButtons::Ok);
+}
+
+bool RefuseListedName(QWidget* owner, CCallTypeList& list, const QString& name) {
+    const int existing = list.Model().FindExact(name);
+    if (existing < 0) return false;
+    list.SelectRow(existing);
+    ShowAlreadyDefined(
+        owner, QStringLiteral("Unable to add \"%1\" because \"%1\" is already defined!").arg(name));
+    return true;
 }
 
 } // namespace tollwick

@@ -12,6 +12,7 @@ class QLineEdit;
 
 namespace tollwick {
 
+class CCallTypeList;
 class CColourButton;
 class CTollwickApp;
 
@@ -58,5 +59,8 @@ QString AskForName(CTollwickApp& app, QWidget* owner, QPointer<CInputDlg>& open,
 
 // A name the owner's list already holds was refused: "Already Defined!".
 void ShowAlreadyDefined(QWidget* owner, const QString& text);
+// An Add flow's check: when the list already holds the name (letter case
+// ignored), selects that row, says "Unable to add ..." and returns true.
+bool RefuseListedName(QWidget* owner, CCallTypeList& list, const QString& name);
 
 } // namespace tollwick

@@ -91,12 +91,7 @@ void COtherCallTypesDlg::OnAdd() {
         UpdateButtons();
         return;
     }
-    const int existing = list_->Model().FindExact(name);
-    if (existing >= 0) {
-        list_->SelectRow(existing);
-        ShowAlreadyDefined(
-            this,
-            QStringLiteral("Unable to add \"%1\" because \"%1\" is already defined!").arg(name));
+    if (RefuseListedName(this, *list_, name)) {
         UpdateButtons();
         return;
     }

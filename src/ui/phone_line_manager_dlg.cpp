@@ -142,12 +142,7 @@ void CPhoneLineManagerDlg::OnAdd() {
                                     QStringLiteral("Specify a new phone line:"), QString());
     if (name.isEmpty()) return;
     ConfigStore& store = app_.GetStore();
-    const int existing = list_->Model().FindExact(name);
-    if (existing >= 0) {
-        list_->SelectRow(existing);
-        ShowAlreadyDefined(
-            this,
-            QStringLiteral("Unable to add \"%1\" because \"%1\" is already defined!").arg(name));
+    if (RefuseListedName(this, *list_, name)) {
         UpdateButtons();
         return;
     }
