@@ -137,4 +137,18 @@ JsonWriter& JsonWriter::seconds(TimeSpan value) {
     return integer(value.totalSecondsRounded());
 }
 
+JsonWriter& WriteSegments(JsonWriter& json, std::span<const CallSegment> segments) {
+    json.beginArray();
+    for (const CallSegment& s : segments)
+        json.beginObject()
+            .key("band")
+            .integer(s.band)
+            .key("seconds")
+            .seconds(s.duration)
+            .key("cost")
+            .number(s.cost)
+            .endObject();
+    return json.endArray();
+}
+
 } // namespace tollwick::cli

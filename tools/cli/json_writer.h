@@ -5,10 +5,12 @@
 // decimal that reads back as the same float; a number that is not finite,
 // and a date-time that is not valid, is null. No spaces between tokens.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "costing/call_segment.h"
 #include "platform/datetime.h"
 
 namespace tollwick::cli {
@@ -48,5 +50,8 @@ private:
 
 // A JSON string literal of the text, quotes included.
 std::string JsonString(std::string_view text);
+
+// The segments of a call as an array of {"band", "seconds", "cost"} objects.
+JsonWriter& WriteSegments(JsonWriter& json, std::span<const CallSegment> segments);
 
 } // namespace tollwick::cli

@@ -33,18 +33,8 @@ void dumpRecord(const CallRecord& r, std::ostream& out) {
         .dateTime(r.endTime)
         .key("cost")
         .number(r.cost)
-        .key("segments")
-        .beginArray();
-    for (const CallSegment& s : r.segments)
-        json.beginObject()
-            .key("band")
-            .integer(s.band)
-            .key("seconds")
-            .seconds(s.duration)
-            .key("cost")
-            .number(s.cost)
-            .endObject();
-    json.endArray().endObject();
+        .key("segments");
+    WriteSegments(json, r.segments).endObject();
     line += '\n';
     out << line;
 }

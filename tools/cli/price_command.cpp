@@ -141,18 +141,8 @@ int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
             .number(cost)
             .key("currency")
             .string(CurrencyText(cost))
-            .key("segments")
-            .beginArray();
-        for (const CallSegment& s : segments)
-            json.beginObject()
-                .key("band")
-                .integer(s.band)
-                .key("seconds")
-                .seconds(s.duration)
-                .key("cost")
-                .number(s.cost)
-                .endObject();
-        json.endArray().endObject();
+            .key("segments");
+        WriteSegments(json, segments).endObject();
         out << text << '\n';
         return 0;
     }
