@@ -17,15 +17,18 @@ struct ExpectedSegment {
     float cost;
 };
 
+// A call from start to end (local DateTimes or exact Instants) and its price.
+template <typename Time>
 struct PricingCase {
     const char* name;
-    DateTime start;
-    DateTime end;
+    Time start;
+    Time end;
     float cost;
     std::vector<ExpectedSegment> segments;
 };
 
-void ExpectPriced(const RateSchedule& schedule, const PricingCase& c) {
+template <typename Time>
+void ExpectPriced(const RateSchedule& schedule, const PricingCase<Time>& c) {
     SCOPED_TRACE(c.name);
     std::vector<CallSegment> segments;
     EXPECT_NEAR(schedule.PriceCall(c.start, c.end, &segments), c.cost, 2e-6 * (1 + c.cost));
@@ -42,7 +45,7 @@ void ExpectPriced(const RateSchedule& schedule, const PricingCase& c) {
 
 TEST(PriceCall, DefaultTimetableCases) {
     const RateSchedule schedule = test::DefaultSchedule();
-    const std::vector<PricingCase> cases = {
+    const std::vector<PricingCase<DateTime>> cases = {
         {"Monday morning across the peak start",
          At(0, 7, 50, 20),
          At(0, 8, 10, 5),
@@ -88,7 +91,7 @@ TEST(PriceCall, DefaultTimetableCases) {
           {14 * 3600, RateBand::OffPeak, 16.8f},
           {5 * 3600, RateBand::Peak, 9.0f}}},
     };
-    for (const PricingCase& c : cases) ExpectPriced(schedule, c);
+    for (const PricingCase<DateTime>& c : cases) ExpectPriced(schedule, c);
 }
 
 TEST(PriceCall, WholeWeekFollowsTheBandsDayAfterDay) {
@@ -113,21 +116,20 @@ TEST(PriceCall, WholeWeekFollowsTheBandsDayAfterDay) {
 TEST(PriceCall, OneBandAllWeek) {
     // A run never continues past Sunday 23:59:59, even into the same band.
     const RateSchedule flat = test::FlatSchedule(RateBand::Other, 0.6f);
-    ExpectPriced(flat, {"Sunday into Monday, same band",
-                        At(6, 23, 45),
-                        At(7, 0, 15),
-                        18.0f,
-                        {{900, RateBand::Other, 9.0f}, {900, RateBand::Other, 9.0f}}});
-    ExpectPriced(flat, {"seconds count",
-                        At(2, 10, 0, 0),
-                        At(2, 10, 0, 59),
-                        0.59f,
-                        {{59, RateBand::Other, 0.59f}}});
-    ExpectPriced(flat, {"a long run in one segment",
-                        At(0, 0, 10),
-                        At(6, 23, 50),
-                        6 * 1440 * 0.6f + 1420 * 0.6f,
-                        {{6 * 86400 + 1420 * 60, RateBand::Other, 6 * 1440 * 0.6f + 1420 * 0.6f}}});
+    const std::vector<PricingCase<DateTime>> cases = {
+        {"Sunday into Monday, same band",
+         At(6, 23, 45),
+         At(7, 0, 15),
+         18.0f,
+         {{900, RateBand::Other, 9.0f}, {900, RateBand::Other, 9.0f}}},
+        {"seconds count", At(2, 10, 0, 0), At(2, 10, 0, 59), 0.59f, {{59, RateBand::Other, 0.59f}}},
+        {"a long run in one segment",
+         At(0, 0, 10),
+         At(6, 23, 50),
+         6 * 1440 * 0.6f + 1420 * 0.6f,
+         {{6 * 86400 + 1420 * 60, RateBand::Other, 6 * 1440 * 0.6f + 1420 * 0.6f}}},
+    };
+    for (const PricingCase<DateTime>& c : cases) ExpectPriced(flat, c);
 }
 
 TEST(PriceCall, NoTimeInsideAHalfHourCostsExactlyNothing) {
@@ -187,65 +189,50 @@ TEST(PriceCall, ClockChangesChargeTheSecondsThatPassed) {
     const RateSchedule flat = test::FlatSchedule(RateBand::Other, 0.01f, 0.0f);
 
     struct Case {
-        const char* name;
         const RateSchedule& schedule;
-        Instant start;
-        Instant end;
-        float cost;
-        std::vector<ExpectedSegment> segments;
+        PricingCase<Instant> call;
     };
     const Case cases[] = {
-        {"autumn, 00:30 BST to 01:30 GMT: two hours",
-         flat,
-         Utc(2024, 10, 26, 23, 30),
-         Utc(2024, 10, 27, 1, 30),
-         1.2f,
-         {{7200, RateBand::Other, 1.2f}}},
-        {"autumn, 01:50 BST to 01:10 GMT: twenty minutes",
-         flat,
-         Utc(2024, 10, 27, 0, 50),
-         Utc(2024, 10, 27, 1, 10),
-         0.2f,
-         {{1200, RateBand::Other, 0.2f}}},
-        {"spring, 00:30 GMT to 02:30 BST: one hour",
-         flat,
-         Utc(2024, 3, 31, 0, 30),
-         Utc(2024, 3, 31, 1, 30),
-         0.6f,
-         {{3600, RateBand::Other, 0.6f}}},
-        {"autumn: the repeated hour is charged twice at its band",
-         banded,
-         Utc(2024, 10, 26, 23, 30),
-         Utc(2024, 10, 27, 2, 30),
-         3.6f,
-         {{1800, RateBand::Peak, 0.9f},
-          {7200, RateBand::OffPeak, 2.4f},
-          {1800, RateBand::Weekend, 0.3f}}},
-        {"spring: the skipped hour is not charged",
-         banded,
-         Utc(2024, 3, 31, 0, 30),
-         Utc(2024, 3, 31, 1, 30),
-         1.2f,
-         {{1800, RateBand::Peak, 0.9f}, {1800, RateBand::Weekend, 0.3f}}},
-        {"autumn, seconds either side of the change",
-         banded,
-         Utc(2024, 10, 27, 0, 59, 50),
-         Utc(2024, 10, 27, 1, 0, 10),
-         20 * 0.02f / 60,
-         {{20, RateBand::OffPeak, 20 * 0.02f / 60}}},
+        {flat,
+         {"autumn, 00:30 BST to 01:30 GMT: two hours",
+          Utc(2024, 10, 26, 23, 30),
+          Utc(2024, 10, 27, 1, 30),
+          1.2f,
+          {{7200, RateBand::Other, 1.2f}}}},
+        {flat,
+         {"autumn, 01:50 BST to 01:10 GMT: twenty minutes",
+          Utc(2024, 10, 27, 0, 50),
+          Utc(2024, 10, 27, 1, 10),
+          0.2f,
+          {{1200, RateBand::Other, 0.2f}}}},
+        {flat,
+         {"spring, 00:30 GMT to 02:30 BST: one hour",
+          Utc(2024, 3, 31, 0, 30),
+          Utc(2024, 3, 31, 1, 30),
+          0.6f,
+          {{3600, RateBand::Other, 0.6f}}}},
+        {banded,
+         {"autumn: the repeated hour is charged twice at its band",
+          Utc(2024, 10, 26, 23, 30),
+          Utc(2024, 10, 27, 2, 30),
+          3.6f,
+          {{1800, RateBand::Peak, 0.9f},
+           {7200, RateBand::OffPeak, 2.4f},
+           {1800, RateBand::Weekend, 0.3f}}}},
+        {banded,
+         {"spring: the skipped hour is not charged",
+          Utc(2024, 3, 31, 0, 30),
+          Utc(2024, 3, 31, 1, 30),
+          1.2f,
+          {{1800, RateBand::Peak, 0.9f}, {1800, RateBand::Weekend, 0.3f}}}},
+        {banded,
+         {"autumn, seconds either side of the change",
+          Utc(2024, 10, 27, 0, 59, 50),
+          Utc(2024, 10, 27, 1, 0, 10),
+          20 * 0.02f / 60,
+          {{20, RateBand::OffPeak, 20 * 0.02f / 60}}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<CallSegment> segments;
-        EXPECT_NEAR(c.schedule.PriceCall(c.start, c.end, &segments), c.cost, 2e-6 * (1 + c.cost));
-        ASSERT_EQ(segments.size(), c.segments.size());
-        for (size_t i = 0; i < segments.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(segments[i].duration.totalSecondsRounded(), c.segments[i].seconds);
-            EXPECT_EQ(segments[i].band, static_cast<uint8_t>(c.segments[i].band));
-            EXPECT_NEAR(segments[i].cost, c.segments[i].cost, 2e-6 * (1 + c.segments[i].cost));
-        }
-    }
+    for (const Case& c : cases) ExpectPriced(c.schedule, c.call);
     // Local readings: the spring gap is an hour that did not pass, and a
     // repeated time is the first of the two.
     EXPECT_NEAR(flat.PriceCall(DateTime::fromFields(2024, 3, 31, 0, 30),
