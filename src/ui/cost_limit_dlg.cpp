@@ -2,18 +2,16 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QToolButton>
 
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
 #include "ui/colour_button.h"
 #include "ui/currency_edit.h"
 #include "ui/dialog_scaffold.h"
+#include "ui/wrapping_spin.h"
 
 namespace tollwick {
 namespace {
@@ -92,25 +90,10 @@ CCostLimitDlg::CCostLimitDlg(CTollwickApp& app, const CostLimitValues& values, Q
     hoursLimit_ = new QLineEdit(this);
     hoursLimit_->setObjectName(qs(n::kHoursLimitField));
     hoursLimit_->setAccessibleName(QStringLiteral("Hours limit"));
-    hoursLimit_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     hoursLimit_->setGeometry(limit.adjusted(0, 0, -spinWidth, 0));
-    hoursLimit_->installEventFilter(this);
-    auto arrow = [&](const char* name, const char* text, Qt::ArrowType type, int top, int height) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(qs(name));
-        button->setAccessibleName(qs(text));
-        button->setArrowType(type);
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(limit.right() + 1 - spinWidth, top, spinWidth, height);
-        return button;
-    };
-    const int half = limit.height() / 2;
-    up_ = arrow(n::kSpinUp, "Up", Qt::UpArrow, limit.top(), half);
-    down_ = arrow(n::kSpinDown, "Down", Qt::DownArrow, limit.top() + half, limit.height() - half);
-    connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
-    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+    hoursSpin_ = new WrappingSpin(
+        *hoursLimit_, QRect(limit.right() + 1 - spinWidth, limit.top(), spinWidth, limit.height()),
+        kMinHours, kMaxHours, {n::kSpinUp, n::kSpinDown});
 
     // A click, the arrow keys and a screen reader's action all check a radio.
     connect(typeGroup, &QButtonGroup::idToggled, this, [this](int type, bool checked) {
@@ -134,7 +117,7 @@ void CCostLimitDlg::ShowValues() {
     totalCost_->SetAmount(values_.totalCost);
     costLimit_->SetAmount(values_.costLimit);
     totalHours_->setText(totalHoursText_);
-    hoursLimit_->setText(QString::number(values_.hoursLimit));
+    hoursSpin_->SetValue(values_.hoursLimit);
     showing_ = false;
 }
 
@@ -180,10 +163,8 @@ void CCostLimitDlg::ApplyLimitType(bool opening) {
                                    : QStringLiteral("Total Cost:"));
         limitLabel_->setText(hours ? QStringLiteral("Limit Hours:")
                                    : QStringLiteral("Limit Cost:"));
-        for (QWidget* control :
-             {static_cast<QWidget*>(hoursLimit_), static_cast<QWidget*>(totalHours_),
-              static_cast<QWidget*>(up_), static_cast<QWidget*>(down_)})
-            control->setVisible(hours);
+        hoursSpin_->SetVisible(hours);
+        totalHours_->setVisible(hours);
         costLimit_->setVisible(!hours);
         totalCost_->setVisible(!hours);
     }
@@ -206,27 +187,6 @@ void CCostLimitDlg::OnReset() {
     totalHoursText_ = QString::fromStdString(FormatDuration(TimeSpan()));
     totalCost_->SetAmount(0.0f);
     totalHours_->setText(totalHoursText_);
-}
-
-void CCostLimitDlg::Step(int delta) {
-    bool number = false;
-    int hours = hoursLimit_->text().toInt(&number);
-    if (!number) hours = values_.hoursLimit;
-    hours += delta;
-    if (hours > kMaxHours) hours = kMinHours;
-    if (hours < kMinHours) hours = kMaxHours;
-    hoursLimit_->setText(QString::number(hours));
-}
-
-bool CCostLimitDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == hoursLimit_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            Step(key == Qt::Key_Up ? +1 : -1);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CCostLimitDlg::accept() {

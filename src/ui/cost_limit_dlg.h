@@ -11,13 +11,13 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QToolButton;
 
 namespace tollwick {
 
 class CColourButton;
 class CCurrencyEdit;
 class CTollwickApp;
+class WrappingSpin;
 
 namespace cost_limit_controls {
 inline constexpr const char* kDialog = "costLimitDialog";
@@ -69,11 +69,6 @@ public:
     void accept() override;
     void OnLimitTypeClicked(int type);
     void OnReset();
-    // One step of the hours spin, wrapping at its ends.
-    void Step(int delta);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MakeControls();
@@ -96,8 +91,7 @@ private:
     CCurrencyEdit* totalCost_ = nullptr;
     CCurrencyEdit* costLimit_ = nullptr;
     QLineEdit* hoursLimit_ = nullptr;
-    QToolButton* up_ = nullptr;
-    QToolButton* down_ = nullptr;
+    WrappingSpin* hoursSpin_ = nullptr;
     CColourButton* reset_ = nullptr;
 };
 

@@ -4,11 +4,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
-#include <QToolButton>
 
 #include "app/help.h"
 #include "app/message_box.h"
@@ -17,6 +14,7 @@
 #include "store/general_settings.h"
 #include "ui/colour_button.h"
 #include "ui/dialog_scaffold.h"
+#include "ui/wrapping_spin.h"
 
 namespace tollwick {
 namespace {
@@ -76,8 +74,7 @@ CSettingsDlg::CSettingsDlg(CTollwickApp& app, QWidget* parent)
     showMsgBox_->setChecked(showMsg_ != 0);
     autoPurgeBox_->setChecked(autoPurge_ != 0);
     autoRunBox_->setChecked(autoRun_ != 0);
-    maxLogEdit_->setText(QString::number(maxLog_));
-    spinPosition_ = std::clamp(maxLog_, kSpinMin, kMax);
+    maxLogSpin_->SetValue(maxLog_);
     EnableMaxLog();
 
     // Every change of a box by the user counts as its click: a mouse click, the
@@ -111,30 +108,11 @@ void CSettingsDlg::MakeControls(DialogBaseUnits units) {
     maxLogEdit_ = new QLineEdit(this);
     maxLogEdit_->setObjectName(qs(settings_controls::kMaxLog));
     maxLogEdit_->setAccessibleName(QStringLiteral("Maximum number of log entries"));
-    maxLogEdit_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     PlaceInDialogUnits(*maxLogEdit_, 129, 88, 42, 12, units);
     maxLogLabel_->setBuddy(maxLogEdit_);
-    maxLogEdit_->installEventFilter(this);
-
-    // The spin: two arrow buttons on the field's right.
-    const QRect spin = DialogRectToPixels(171, 88, 12, 12, units);
-    auto arrow = [&](const char* name, const char* text, Qt::ArrowType type, int top, int height) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(qs(name));
-        button->setAccessibleName(qs(text));
-        button->setArrowType(type);
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setGeometry(spin.x(), top, spin.width(), height);
-        return button;
-    };
-    const int half = spin.height() / 2;
-    up_ = arrow(settings_controls::kSpinUp, "Up", Qt::UpArrow, spin.y(), half);
-    down_ = arrow(settings_controls::kSpinDown, "Down", Qt::DownArrow, spin.y() + half,
-                  spin.height() - half);
-    connect(up_, &QToolButton::clicked, this, [this] { Step(+1); });
-    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+    maxLogSpin_ =
+        new WrappingSpin(*maxLogEdit_, DialogRectToPixels(171, 88, 12, 12, units), kSpinMin, kMax,
+                         {settings_controls::kSpinUp, settings_controls::kSpinDown});
 
     auto* ok = FindControl<CColourButton>(*this, settings_controls::kOk);
     auto* cancel = FindControl<CColourButton>(*this, settings_controls::kCancel);
@@ -155,9 +133,7 @@ void CSettingsDlg::SetAutostartTarget(const std::string& executable, const std::
 void CSettingsDlg::EnableMaxLog() {
     const bool on = autoPurgeBox_->isChecked();
     maxLogLabel_->setEnabled(on);
-    maxLogEdit_->setEnabled(on);
-    up_->setEnabled(on);
-    down_->setEnabled(on);
+    maxLogSpin_->SetEnabled(on);
 }
 
 bool CSettingsDlg::UpdateData() {
@@ -179,30 +155,6 @@ bool CSettingsDlg::UpdateData() {
     }
     maxLog_ = value;
     return true;
-}
-
-void CSettingsDlg::Step(int direction) {
-    if (!maxLogEdit_->isEnabled()) return;
-    bool ok = false;
-    const int typed = maxLogEdit_->text().trimmed().toInt(&ok);
-    // A typed value inside the range is where the spin stands.
-    if (ok && typed >= kSpinMin && typed <= kMax) spinPosition_ = typed;
-    int next = spinPosition_ + direction;
-    if (next > kMax) next = kSpinMin;
-    if (next < kSpinMin) next = kMax;
-    spinPosition_ = next;
-    maxLogEdit_->setText(QString::number(next));
-}
-
-bool CSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == maxLogEdit_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            Step(key == Qt::Key_Up ? +1 : -1);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void CSettingsDlg::accept() {

@@ -14,13 +14,13 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
 
 namespace tollwick {
 
 class CColourButton;
 class ConfigStore;
 class CTollwickApp;
+class WrappingSpin;
 
 namespace settings_controls {
 inline constexpr const char* kWindow = "settingsDialog";
@@ -77,17 +77,12 @@ public:
     // Reads the controls into the members; false (with the message shown and
     // the focus in the field) when the maximum is not valid.
     bool UpdateData();
-    // One step of the spin (+1 up, -1 down), wrapping at its ends.
-    void Step(int direction);
 
     // Where the autostart entry is written and for which program (tests).
     void SetAutostartTarget(const std::string& executable, const std::string& entryPath);
 
 public Q_SLOTS:
     void accept() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void MakeControls(DialogBaseUnits units);
@@ -99,13 +94,11 @@ private:
     QCheckBox* autoPurgeBox_ = nullptr;
     QLabel* maxLogLabel_ = nullptr;
     QLineEdit* maxLogEdit_ = nullptr;
-    QToolButton* up_ = nullptr;
-    QToolButton* down_ = nullptr;
+    WrappingSpin* maxLogSpin_ = nullptr;
     int showMsg_ = 0;
     int autoRun_ = 0;
     int autoPurge_ = 1;
     int maxLog_ = 500;
-    int spinPosition_ = 500;
     bool autoRunClicked_ = false;
     std::string executable_;
     std::string entryPath_;

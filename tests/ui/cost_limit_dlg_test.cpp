@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <string>
+
 #include "support/ui_fixture.h"
 #include "ui/cost_limit_dlg.h"
 #include "ui/currency_edit.h"
@@ -143,6 +145,33 @@ TEST_F(CostLimitDlgTest, TheSpinWrapsAtItsEnds) {
     EXPECT_EQ(Hours(*dialog)->text(), "299");
     Click(*dialog, names::kCancel);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(CostLimitDlgTest, TheSpinStepsFromATypedValueOnlyInsideItsRange) {
+    struct Case {
+        const char* typed;
+        const char* button;
+        const char* after;
+    };
+    // Opened at 5: a typed value outside 1 to 300 leaves the spin where it stood.
+    const Case cases[] = {
+        {"300", names::kSpinUp, "1"},   {"1", names::kSpinDown, "300"},
+        {"150", names::kSpinUp, "151"}, {"150", names::kSpinDown, "149"},
+        {"500", names::kSpinUp, "6"},   {"301", names::kSpinDown, "4"},
+        {"0", names::kSpinDown, "4"},   {"", names::kSpinUp, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.button);
+        auto dialog = Open(Values(1, 5));
+        Hours(*dialog)->setText(QString::fromUtf8(c.typed));
+        Click(*dialog, c.button);
+        EXPECT_EQ(Hours(*dialog)->text(), c.after);
+    }
+    // A stored limit outside the range shows as it is; the spin starts at the nearer end.
+    auto dialog = Open(Values(1, 900));
+    EXPECT_EQ(Hours(*dialog)->text(), "900");
+    Click(*dialog, names::kSpinUp);
+    EXPECT_EQ(Hours(*dialog)->text(), "1");
 }
 
 } // namespace

@@ -150,9 +150,14 @@ TEST_F(SettingsDlgTest, TheSpinRunsFromFiftyToAThousandAndWraps) {
         const char* after;
     };
     const Case cases[] = {
-        {"1000", names::kSpinUp, "50"}, {"50", names::kSpinDown, "1000"},
-        {"500", names::kSpinUp, "501"}, {"500", names::kSpinDown, "499"},
-        {"10", names::kSpinUp, "501"}, // typed below the spin: it steps from where it stood
+        {"1000", names::kSpinUp, "50"},
+        {"50", names::kSpinDown, "1000"},
+        {"500", names::kSpinUp, "501"},
+        {"500", names::kSpinDown, "499"},
+        // Typed outside the spin's range (10 is a valid maximum): it steps from where it stood.
+        {"10", names::kSpinUp, "501"},
+        {"49", names::kSpinDown, "499"},
+        {"1001", names::kSpinUp, "501"},
         {"", names::kSpinDown, "499"},
     };
     for (const Case& c : cases) {
