@@ -7,47 +7,17 @@
 #include "platform/locked_file.h"
 #include "reporting/report_history.h"
 #include "reporting/report_output.h"
-#include "support/temp_dir.h"
+#include "support/big_call_log.h"
 
 namespace tollwick {
 namespace {
 
-constexpr int kCalls = 100000;
-
-// A log of 100 000 calls over about a year, written once by the log's own
-// record writer.
-const std::string& bigLog() {
-    static test::TempDir dir;
-    static const std::string path = [] {
-        const char* entries[] = {"Demon Internet", "Zen", "BT Internet", "Work VPN", "Freeserve"};
-        const char* types[] = {"Local Call", "National Call", "Low Call", ""};
-        std::string bytes;
-        DateTime start = DateTime::fromFields(2025, 12, 1, 8, 0, 0);
-        for (long long n = 0; n < kCalls; ++n) {
-            CallRecord r;
-            r.phoneLine = "BT";
-            r.entryName = entries[n % 5];
-            r.phoneNumber = "0845 079 " + std::to_string(1000 + n % 37);
-            r.callType = types[n % 4];
-            start = start + TimeSpan::fromSeconds(200 + (n * 7919) % 400);
-            r.startTime = start;
-            r.endTime = start + TimeSpan::fromSeconds(30 + (n * 104729) % 7200);
-            r.cost = 0.01f * static_cast<float>((n * 31) % 1000);
-            for (int s = 0; s < 1 + n % 3; ++s)
-                r.segments.push_back({TimeSpan::fromSeconds(30), r.cost / 3, uint8_t(s)});
-            EncodeRecord(r, bytes);
-        }
-        const std::string p = dir.file("Tollwick.log");
-        WriteFileAtomically(p, bytes);
-        return p;
-    }();
-    return path;
-}
+constexpr int kCalls = test::kBigLogCalls;
 
 const ReportHistory& loaded() {
     static const ReportHistory history = [] {
         ReportHistory h;
-        h.load(bigLog());
+        h.load(test::BigCallLog());
         return h;
     }();
     return history;
@@ -56,7 +26,7 @@ const ReportHistory& loaded() {
 DateTime now() { return DateTime::fromFields(2026, 12, 18, 12, 0, 0); }
 
 void BM_LoadReport(benchmark::State& state) {
-    const std::string& path = bigLog();
+    const std::string& path = test::BigCallLog();
     std::string bytes;
     std::string error;
     ReadFileContent(path, bytes, error);
@@ -102,7 +72,7 @@ BENCHMARK(BM_SortReport)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 // Load, fill and sort by the default order: what opening the report costs
 // before the grid draws its first rows.
 void BM_OpenReport(benchmark::State& state) {
-    const std::string& path = bigLog();
+    const std::string& path = test::BigCallLog();
     for (auto _ : state) {
         ReportHistory history;
         history.load(path);

@@ -3,17 +3,13 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "calllog/record_format.h"
-#include "platform/atomic_file.h"
 #include "reporting/report_history.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
-#include "support/temp_dir.h"
+#include "support/big_call_log.h"
 
 namespace tollwick {
 namespace {
-
-constexpr int kCalls = 100000;
 
 QApplication& app() {
     static int argc = 1;
@@ -23,38 +19,11 @@ QApplication& app() {
     return application;
 }
 
-// 100 000 calls written by the log's own record writer.
-const std::string& bigLog() {
-    static test::TempDir dir;
-    static const std::string path = [] {
-        const char* entries[] = {"Demon Internet", "Zen", "BT Internet", "Work VPN", "Freeserve"};
-        std::string bytes;
-        DateTime start = DateTime::fromFields(2025, 12, 1, 8, 0, 0);
-        for (long long n = 0; n < kCalls; ++n) {
-            CallRecord r;
-            r.phoneLine = "BT";
-            r.entryName = entries[n % 5];
-            r.phoneNumber = "0845 079 " + std::to_string(1000 + n % 37);
-            r.callType = n % 4 ? "Local Call" : "";
-            start = start + TimeSpan::fromSeconds(200 + (n * 7919) % 400);
-            r.startTime = start;
-            r.endTime = start + TimeSpan::fromSeconds(30 + (n * 104729) % 7200);
-            r.cost = 0.01f * static_cast<float>((n * 31) % 1000);
-            r.segments.push_back({r.endTime - r.startTime, r.cost, 0});
-            EncodeRecord(r, bytes);
-        }
-        const std::string p = dir.file("Tollwick.log");
-        WriteFileAtomically(p, bytes);
-        return p;
-    }();
-    return path;
-}
-
 // What opening the report does before it is shown: load, fill, sort, fit the
 // columns to every text, select the first row and paint the first screen.
 void BM_OpenReportGrid(benchmark::State& state) {
     app();
-    const std::string& path = bigLog();
+    const std::string& path = test::BigCallLog();
     const DateTime now = DateTime::fromFields(2026, 12, 18, 12, 0, 0);
     for (auto _ : state) {
         ReportHistory history;
@@ -77,7 +46,7 @@ BENCHMARK(BM_OpenReportGrid)->Unit(benchmark::kMillisecond);
 void BM_ResortReportGrid(benchmark::State& state) {
     app();
     ReportHistory history;
-    history.load(bigLog());
+    history.load(test::BigCallLog());
     ReportGridModel model(history);
     CGridCtrl grid;
     grid.resize(940, 370);
