@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +36,8 @@
 #include "reports/report_printing.h"
 #include "reports/save_file_dialog.h"
 #include "store/general_settings.h"
+#include "support/call_records.h"
+#include "support/command_output.h"
 #include "support/ui_fixture.h"
 #include "ui/reports_link.h"
 
@@ -45,21 +46,8 @@ namespace {
 
 namespace n = summary_controls;
 
-DateTime Dec(int day, int h, int mi = 0) { return DateTime::fromFields(2026, 12, day, h, mi); }
-
-CallRecord Call(const std::string& entry, DateTime start, long long seconds, float cost,
-                const std::string& type = "Local Call") {
-    CallRecord r;
-    r.phoneLine = "BT";
-    r.entryName = entry;
-    r.phoneNumber = "0845 079 0791";
-    r.callType = type;
-    r.startTime = start;
-    r.endTime = start + TimeSpan::fromSeconds(seconds);
-    r.cost = cost;
-    if (cost > 0) r.segments = {{TimeSpan::fromSeconds(seconds), cost, 0}};
-    return r;
-}
+using test::Dec;
+using test::LoggedCall;
 
 class ConnectionSummaryDlgTest : public test::UiFixture {
 protected:
@@ -69,9 +57,10 @@ protected:
     }
     // Four calls: two this morning, one last Sunday, one in November.
     void WriteFourCalls() {
-        WriteLog({Call("Demon", Dec(14, 9), 90, 1.5f), Call("Zen", Dec(13, 23, 59), 3909, 10.0f),
-                  Call("Work", Dec(14, 0, 1), 600, 2.0f, ""),
-                  Call("Old", DateTime::fromFields(2026, 11, 30, 12, 0), 59, 0.0f)});
+        WriteLog({LoggedCall("Demon", Dec(14, 9), 90, 1.5f),
+                  LoggedCall("Zen", Dec(13, 23, 59), 3909, 10.0f),
+                  LoggedCall("Work", Dec(14, 0, 1), 600, 2.0f, ""),
+                  LoggedCall("Old", DateTime::fromFields(2026, 11, 30, 12, 0), 59, 0.0f)});
     }
 
     // Opens the report as the Reports button does, without a modal loop.
@@ -145,7 +134,7 @@ TEST_F(ConnectionSummaryDlgTest, NoLogOrAnUnreadableOneShowsThatThereIsNoHistory
 }
 
 TEST_F(ConnectionSummaryDlgTest, ADamagedLogIsReportedAndTheCallsBeforeTheDamageShown) {
-    const std::string whole = EncodeRecords({Call("Demon", Dec(14, 9), 90, 1.5f)});
+    const std::string whole = EncodeRecords({LoggedCall("Demon", Dec(14, 9), 90, 1.5f)});
     WriteLog({});
     ASSERT_TRUE(WriteFileAtomically(LogPath(), whole + whole.substr(0, 30)));
     auto d = Open();
@@ -396,7 +385,7 @@ TEST_F(ConnectionSummaryDlgTest, ExportCancelledOrFailedLeavesNoFile) {
     test::SmallDisk disk("size=8k");
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     std::vector<CallRecord> many;
-    for (int i = 0; i < 500; ++i) many.push_back(Call("Demon", Dec(1, 9), 60 + i, 1.0f));
+    for (int i = 0; i < 500; ++i) many.push_back(LoggedCall("Demon", Dec(1, 9), 60 + i, 1.0f));
     WriteLog(many);
     d->OnRefresh();
     SaveFileTestHook full(
@@ -408,31 +397,10 @@ TEST_F(ConnectionSummaryDlgTest, ExportCancelledOrFailedLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(disk.file("export.txt")));
 }
 
-// The output of a command line program.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-std::vector<CallRecord> SixtyCalls() {
-    std::vector<CallRecord> calls;
-    for (int i = 0; i < 60; ++i)
-        calls.push_back(Call("Entry " + std::to_string(i),
-                             Dec(1, 8) + TimeSpan::fromSeconds(i * 3600LL), 60 + i,
-                             0.1f * static_cast<float>(i)));
-    return calls;
-}
-
 TEST_F(ConnectionSummaryDlgTest, PrintsEveryRowInPagesWithHeadersAndFooters) {
     if (std::system("command -v pdftotext >/dev/null && command -v pdfinfo >/dev/null") != 0)
         GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
-    WriteLog(SixtyCalls());
+    WriteLog(test::SixtyCalls());
     auto d = Open();
     ASSERT_NE(d, nullptr);
     const std::string pdf = dir_.file("report.pdf");
@@ -453,12 +421,12 @@ TEST_F(ConnectionSummaryDlgTest, PrintsEveryRowInPagesWithHeadersAndFooters) {
     SetPrinterDialogRunner({});
     ASSERT_EQ(dialogs, std::vector<QString>{"printDialog"});
 
-    const std::string info = Output("pdfinfo '" + pdf + "'");
+    const std::string info = test::CommandOutput("pdfinfo '" + pdf + "'");
     const size_t at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;
     const int pages = std::atoi(info.c_str() + at + 6);
     EXPECT_GE(pages, 2);
-    const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+    const std::string text = test::CommandOutput("pdftotext -layout '" + pdf + "' -");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), pages);
     const std::string last = "Page " + std::to_string(pages) + " of " + std::to_string(pages);
     for (const std::string& wanted :
@@ -482,9 +450,9 @@ TEST_F(ConnectionSummaryDlgTest, PictureOfAFewHundredCalls) {
     DateTime start = Dec(1, 8);
     for (int i = 0; i < 300; ++i) {
         start = start + TimeSpan::fromSeconds(3000 + (i * 7919) % 900);
-        calls.push_back(Call(entries[i % 4], start, 60 + (i * 104729LL) % 5400,
-                             0.01f * static_cast<float>((i * 37) % 900),
-                             i % 9 ? "Local Call" : ""));
+        calls.push_back(LoggedCall(entries[i % 4], start, 60 + (i * 104729LL) % 5400,
+                                   0.01f * static_cast<float>((i * 37) % 900),
+                                   i % 9 ? "Local Call" : ""));
     }
     WriteLog(calls);
     auto d = Open();

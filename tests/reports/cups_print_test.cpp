@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
@@ -25,10 +24,11 @@
 
 #include "calllog/record_format.h"
 #include "platform/atomic_file.h"
-
 #include "reporting/printer_settings.h"
 #include "reports/connection_summary_dlg.h"
 #include "reports/report_printing.h"
+#include "support/call_records.h"
+#include "support/command_output.h"
 #include "support/ui_fixture.h"
 
 extern char** environ;
@@ -41,17 +41,6 @@ namespace fs = std::filesystem;
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kBackend = "/usr/lib/cups/backend/cups-pdf";
 constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 bool WaitSeconds(const std::function<bool()>& condition, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -110,7 +99,7 @@ public:
             ("CUPS_SERVER='" + socket_ + "' " + command + " >/dev/null 2>&1").c_str());
     }
     std::string Log() const {
-        return Output("tail -20 '" + (dir_ / "log/error_log").string() + "'");
+        return test::CommandOutput("tail -20 '" + (dir_ / "log/error_log").string() + "'");
     }
     // The document of the first job as it reached the queue.
     std::string SpooledJob() const { return (dir_ / "spool" / "d00001-001").string(); }
@@ -131,18 +120,6 @@ private:
     pid_t pid_ = -1;
     bool started_ = false;
 };
-
-CallRecord Call(int i) {
-    CallRecord r;
-    r.phoneLine = "BT";
-    r.entryName = "Entry " + std::to_string(i);
-    r.phoneNumber = "0845 079 0791";
-    r.callType = "Local Call";
-    r.startTime = DateTime::fromFields(2026, 12, 1, 8, 0) + TimeSpan::fromSeconds(i * 3600LL);
-    r.endTime = r.startTime + TimeSpan::fromSeconds(60 + i);
-    r.cost = 0.1f * static_cast<float>(i);
-    return r;
-}
 
 class CupsPrintTest : public test::UiFixture {
 protected:
@@ -169,9 +146,7 @@ protected:
 TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsThePrinter) {
     ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
     fs::create_directories(fs::path(LogPath()).parent_path());
-    std::vector<CallRecord> calls;
-    for (int i = 0; i < 60; ++i) calls.push_back(Call(i));
-    ASSERT_TRUE(WriteFileAtomically(LogPath(), EncodeRecords(calls)));
+    ASSERT_TRUE(WriteFileAtomically(LogPath(), EncodeRecords(test::SixtyCalls())));
     CConnectionSummaryDlg dialog(*app_, window_.get());
     ASSERT_TRUE(dialog.Open());
 
@@ -202,15 +177,15 @@ TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsTheP
     std::string text;
     WaitSeconds(
         [&] {
-            const std::string i = Output("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+            const std::string i = test::CommandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null");
             const size_t p = i.find("Pages:");
             return p != std::string::npos && std::atoi(i.c_str() + p + 6) >= 2;
         },
         60);
-    const std::string info = Output("pdfinfo '" + pdf.string() + "'");
+    const std::string info = test::CommandOutput("pdfinfo '" + pdf.string() + "'");
     // Its text went through PostScript into outlines; the job as the queue
     // received it (kept in the spool) still reads as text.
-    text = Output("pdftotext '" + cupsd_->SpooledJob() + "' -");
+    text = test::CommandOutput("pdftotext '" + cupsd_->SpooledJob() + "' -");
     std::error_code ec;
     fs::remove(pdf, ec);
     fs::remove(out, ec); // only when empty
@@ -222,7 +197,7 @@ TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsTheP
         EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
 
     // The job is named "Tollwick".
-    const std::string spooled = Output("pdfinfo '" + cupsd_->SpooledJob() + "'");
+    const std::string spooled = test::CommandOutput("pdfinfo '" + cupsd_->SpooledJob() + "'");
     const size_t title = spooled.find("Title:");
     ASSERT_NE(title, std::string::npos) << spooled;
     const size_t end = spooled.find('\n', title);

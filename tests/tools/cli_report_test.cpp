@@ -9,32 +9,22 @@
 #include "commands.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "support/call_records.h"
 #include "support/temp_dir.h"
 
 namespace tollwick::cli {
 namespace {
 
-CallRecord call(const char* entry, DateTime start, long long seconds, float cost,
-                const char* type = "Local Call") {
-    CallRecord r;
-    r.phoneLine = "BT";
-    r.entryName = entry;
-    r.phoneNumber = "0845 0791";
-    r.callType = type;
-    r.startTime = start;
-    r.endTime = start + TimeSpan::fromSeconds(seconds);
-    r.cost = cost;
-    return r;
-}
-
-DateTime Dec(int day, int h, int mi = 0) { return DateTime::fromFields(2026, 12, day, h, mi); }
+using test::Dec;
+using test::LoggedCall;
 
 // Calls of 14 (Monday), 18 and 21 (Monday) December, in file order.
 class CliReport : public testing::Test {
 protected:
     void SetUp() override {
-        records = {call("Demon", Dec(14, 9), 90, 1.5f), call("Zen", Dec(18, 7, 50), 3909, 10.0f),
-                   call("Work", Dec(21, 0, 1), 600, 2.0f, "")};
+        records = {LoggedCall("Demon", Dec(14, 9), 90, 1.5f),
+                   LoggedCall("Zen", Dec(18, 7, 50), 3909, 10.0f),
+                   LoggedCall("Work", Dec(21, 0, 1), 600, 2.0f, "")};
         ASSERT_TRUE(WriteFileAtomically(log, EncodeRecords(records)));
     }
 
@@ -46,11 +36,11 @@ protected:
 };
 
 constexpr const char* kDemon =
-    "12/14/26 09:00:00\tDemon\t0845 0791\tBT\tLocal Call\t0:01:30\t1.50\r\n";
+    "12/14/26 09:00:00\tDemon\t0845 079 0791\tBT\tLocal Call\t0:01:30\t1.50\r\n";
 constexpr const char* kZen =
-    "12/18/26 07:50:00\tZen\t0845 0791\tBT\tLocal Call\t1:05:09\t10.00\r\n";
+    "12/18/26 07:50:00\tZen\t0845 079 0791\tBT\tLocal Call\t1:05:09\t10.00\r\n";
 constexpr const char* kWork =
-    "12/21/26 00:01:00\tWork\t0845 0791\tBT\tNot available\t0:10:00\t2.00\r\n";
+    "12/21/26 00:01:00\tWork\t0845 079 0791\tBT\tNot available\t0:10:00\t2.00\r\n";
 
 TEST_F(CliReport, PeriodsOrdersAndRanges) {
     struct Case {
@@ -88,11 +78,11 @@ TEST_F(CliReport, CsvAndJson) {
     CliRun r = run({"report", "--format", "csv", "--period", "today", log});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Date,Phone Entry,Phone No,Phone Line,Call Type,Call Time,Call Cost\r\n"
-                     "12/21/26 00:01:00,Work,0845 0791,BT,Not available,0:10:00,2.00\r\n");
+                     "12/21/26 00:01:00,Work,0845 079 0791,BT,Not available,0:10:00,2.00\r\n");
     r = run({"report", log, "--format", "json", "--sort", "cost", "--reverse"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
-              "{\"entry\":\"Zen\",\"number\":\"0845 0791\",\"phone_line\":\"BT\","
+              "{\"entry\":\"Zen\",\"number\":\"0845 079 0791\",\"phone_line\":\"BT\","
               "\"call_type\":\"Local Call\",\"start\":\"2026-12-18 07:50:00\","
               "\"end\":\"2026-12-18 08:55:09\",\"duration_s\":3909,\"cost\":10,"
               "\"cost_text\":\"10.00\"}\n");
