@@ -47,9 +47,8 @@ main_visible && fail "the main window is visible after the splash"
 stop_tollwick "$first"
 
 step "ticking the start box and OK writes a valid autostart entry"
-"$tollwick" /Embedding >"$work/tollwick2.log" 2>&1 &
-second=$!
-pids+=($second)
+start_tollwick /Embedding
+second=$tollwick_pid
 wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window created"
 open_from_tray
 driver press Tollwick Settings || fail "cannot press Settings"
