@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QScreen>
 
-static void initTollwickPictures() { Q_INIT_RESOURCE(tollwick); }
+#include "app/pictures.h"
+#include "platform/memory.h"
 
 namespace tollwick {
 namespace {
@@ -25,7 +26,6 @@ CSplashWnd::CSplashWnd(const QString& picture, int displayMs)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
       pictureName_(picture), displayMs_(displayMs) {
-    initTollwickPictures();
     setObjectName(QString::fromLatin1(kSplashObjectName));
     setAccessibleName(QStringLiteral("Tollwick"));
     // Shown without being activated, so whatever has the keyboard keeps it.
@@ -37,11 +37,16 @@ CSplashWnd::CSplashWnd(const QString& picture, int displayMs)
 }
 
 CSplashWnd::~CSplashWnd() {
-    if (qApp) qApp->removeEventFilter(this);
+    if (!qApp) return;
+    qApp->removeEventFilter(this);
+    // The picture and the window's backing store are gone once this returns:
+    // their pages go back to the system.
+    QTimer::singleShot(0, qApp, [] { ReturnFreedMemory(); });
 }
 
 bool CSplashWnd::ShowSplash() {
-    if (!picture_.load(pictureName_) || picture_.isNull()) return false;
+    picture_ = LoadPicture(pictureName_);
+    if (picture_.isNull()) return false;
     setFixedSize(picture_.size());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), picture_.size());

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "app/help.h"
+#include "app/pictures.h"
 #include "ui/colour_button.h"
 #include "ui/dialog_scaffold.h"
 
@@ -38,7 +39,7 @@ CAboutDlg::CAboutDlg(CTollwickApp&, QWidget* parent) : QDialog(parent, kAboutDes
     BuildControls(*this, AboutControls(), units);
 
     auto* picture = FindControl<QLabel>(*this, about_controls::kPicture);
-    picture->setPixmap(QPixmap(QString::fromLatin1(kAboutPicture)));
+    picture->setPixmap(LoadPicture(QString::fromLatin1(kAboutPicture)));
     picture->setScaledContents(true);
 
     // The version line was designed for "1.0" in a narrower font: it may

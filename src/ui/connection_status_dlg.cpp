@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/message_box.h"
+#include "app/pictures.h"
 #include "app/tollwick_app.h"
 #include "costing/currency.h"
 #include "costing/rate_band.h"
@@ -29,8 +30,6 @@
 #include "ui/colour_button.h"
 #include "ui/connection_status_texts.h"
 #include "ui/dialog_scaffold.h"
-
-static void initStatusResources() { Q_INIT_RESOURCE(tollwick); }
 
 namespace tollwick {
 
@@ -159,9 +158,7 @@ void CConnectionStatusDlg::BuildControls(DialogBaseUnits units) {
     okButton_ = FindControl<CColourButton>(*this, n::kOk);
     nextButton_ = FindControl<CColourButton>(*this, n::kNext);
 
-    initStatusResources();
-    QIcon icon(QStringLiteral(":/tollwick/tollwick.png"));
-    if (icon.isNull()) icon = QApplication::windowIcon();
+    QIcon icon = TollwickIcon();
     if (icon.isNull()) icon = style()->standardIcon(QStyle::SP_ComputerIcon);
     iconLabel_->setPixmap(icon.pixmap(iconLabel_->size()));
 

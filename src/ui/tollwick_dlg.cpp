@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/message_box.h"
+#include "app/pictures.h"
 #include "app/tollwick_app.h"
 #include "calllog/log_purge.h"
 #include "costing/call_segment.h"
@@ -31,8 +32,6 @@
 #include "ui/phone_line_manager_dlg.h"
 #include "ui/reports_link.h"
 #include "ui/tray_tip.h"
-
-static void initTollwickResources() { Q_INIT_RESOURCE(tollwick); }
 
 namespace tollwick {
 namespace {
@@ -80,8 +79,7 @@ std::vector<ControlDesign> MainWindowControls() {
 CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent)
     : QDialog(parent, kMainWindowDesign.flags), app_(app),
       schedules_(std::make_unique<CachedScheduleSource>()) {
-    initTollwickResources();
-    icon_ = QIcon(QStringLiteral(":/tollwick/tollwick.png"));
+    icon_ = TollwickIcon();
     const DialogBaseUnits units = SetUpDialog(*this, kMainWindowDesign);
     setWindowTitle(qs(kAppTitle));
     setWindowIcon(icon_);
