@@ -1,5 +1,7 @@
 #include "reports/report_printing.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QPageSetupDialog>
@@ -31,6 +33,48 @@ int runDialog(QDialog& dialog) {
 
 // strftime "%c" of the clock's now.
 QString nowText() { return QString::fromLocal8Bit(FormatDateTime(Clock::current().now(), "%c")); }
+
+// Qt's page-size lists for a print queue start on the queue's default paper,
+// and their OK stores it: the list of a dialog is set to the paper held.
+void selectPaper(QWidget& dialog, const QPageSize& paper) {
+    auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    if (!sizes) return;
+    for (int i = 0; i < sizes->count(); ++i) {
+        if (sizes->itemData(i).value<QPageSize>().isEquivalentTo(paper)) {
+            sizes->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+// The print dialog's printer properties (their own window, made when first
+// opened or, unseen, when the print dialog is confirmed) start on the paper
+// held; whether the user saw them is noted.
+class PropertiesPaper : public QObject {
+public:
+    PropertiesPaper(QDialog& printDialog, const QPageSize& paper)
+        : printDialog_(printDialog), paper_(paper) {
+        qApp->installEventFilter(this);
+    }
+    ~PropertiesPaper() override { qApp->removeEventFilter(this); }
+    bool shown() const { return shown_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* properties = qobject_cast<QDialog*>(watched);
+            if (properties && properties->parentWidget() == &printDialog_ && !shown_) {
+                shown_ = true;
+                selectPaper(*properties, paper_);
+            }
+        }
+        return false;
+    }
+
+private:
+    QDialog& printDialog_;
+    QPageSize paper_;
+    bool shown_ = false;
+};
 
 } // namespace
 
@@ -180,7 +224,12 @@ bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption) 
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    const QString heldName = printer.printerName();
+    const QPageSize heldPaper = printer.pageLayout().pageSize();
+    PropertiesPaper properties(dialog, heldPaper);
     if (runDialog(dialog) != QDialog::Accepted) return false;
+    // Confirmed on the same printer with its properties unseen: its paper stays.
+    if (!properties.shown() && printer.printerName() == heldName) printer.setPageSize(heldPaper);
     ApplicationPrinter::Instance().TakeFrom(printer);
     printer.setDocName(QString::fromUtf8(kAppTitle));
     printer.setPrintRange(QPrinter::AllPages);
@@ -192,6 +241,7 @@ int RunPageSetup(QWidget* owner) {
     ApplicationPrinter::Instance().ApplyTo(printer);
     QPageSetupDialog dialog(&printer, owner);
     dialog.setObjectName(QStringLiteral("pageSetupDialog"));
+    selectPaper(dialog, printer.pageLayout().pageSize());
     // The margins are fixed.
     for (QDoubleSpinBox* box : dialog.findChildren<QDoubleSpinBox*>())
         if (box->objectName().contains(QStringLiteral("Margin"), Qt::CaseInsensitive))

@@ -7,17 +7,6 @@ namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Removes the named entry from a list and from the index over it.
-template <typename Index, typename List>
-bool RemoveIndexed(Index& index, List& list, std::string_view name) {
-    const auto it = index.find(name);
-    if (it == index.end()) return false;
-    const auto doomed = it->second;
-    index.erase(it); // before the name it refers to
-    list.erase(doomed);
-    return true;
-}
-
 } // namespace
 
 bool NamesEqual(std::string_view a, std::string_view b) {
@@ -89,7 +78,12 @@ KeyNode& KeyNode::subkey(std::string_view name, bool& created) {
 }
 
 bool KeyNode::removeSubkey(std::string_view name) {
-    return RemoveIndexed(subkeyIndex_, subkeys_, name);
+    const auto it = subkeyIndex_.find(name);
+    if (it == subkeyIndex_.end()) return false;
+    const auto doomed = it->second;
+    subkeyIndex_.erase(it); // before the name it refers to
+    subkeys_.erase(doomed);
+    return true;
 }
 
 const StoredValue* KeyNode::findValue(std::string_view name) const {
@@ -115,7 +109,12 @@ bool KeyNode::setValue(StoredValue value) {
 }
 
 bool KeyNode::removeValue(std::string_view name) {
-    return RemoveIndexed(valueIndex_, values_, name);
+    const auto it = valueIndex_.find(name);
+    if (it == valueIndex_.end()) return false;
+    const auto doomed = it->second;
+    valueIndex_.erase(it); // before the name it refers to
+    values_.erase(doomed);
+    return true;
 }
 
 } // namespace tollwick

@@ -314,14 +314,18 @@ void CConnectionStatusDlg::AskAfterEnd() {
     accept();
 }
 
-void CConnectionStatusDlg::OnNext() { StepTo(Which::Next, kNextCaption); }
-
-void CConnectionStatusDlg::OnPrevious() { StepTo(Which::Previous, kPreviousCaption); }
-
-void CConnectionStatusDlg::StepTo(Which which, const char* caption) {
+void CConnectionStatusDlg::OnNext() {
     busy_ = true;
-    if (!ShowConnection(which))
-        ShowMessageBox(this, QString::fromUtf8(kNoConnections), QString::fromUtf8(caption),
+    if (!ShowConnection(Which::Next))
+        ShowMessageBox(this, QString::fromUtf8(kNoConnections), QString::fromUtf8(kNextCaption),
+                       MessageIcon::Information, MessageButtons::Ok);
+    busy_ = false;
+}
+
+void CConnectionStatusDlg::OnPrevious() {
+    busy_ = true;
+    if (!ShowConnection(Which::Previous))
+        ShowMessageBox(this, QString::fromUtf8(kNoConnections), QString::fromUtf8(kPreviousCaption),
                        MessageIcon::Information, MessageButtons::Ok);
     busy_ = false;
 }

@@ -15,8 +15,14 @@ start_desktop
 # Both ends of a logged call are within this many seconds of the simulator's.
 slack=2
 
-# Writes a store that registers the entries to Local Call.
-registered() { store_entries "${@/%/=Local Call}"; }
+registered() { # entries registered to Local Call, then extra store lines
+  {
+    echo REGEDIT4
+    echo
+    echo '[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Phone Entries]'
+    for entry in "$@"; do echo "\"$entry\"=\"Local Call\""; done
+  } >"$store"
+}
 
 sim_dial() { "$sim" dial "$1" --connect-after 1 >/dev/null || fail "tollwick-sim dial $1"; }
 sim_hangup() { "$sim" hangup "$1" >/dev/null || fail "tollwick-sim hangup $1"; }
@@ -25,7 +31,13 @@ call_connected() { "$sim" list | grep $'\t'"$1"$'\t' | grep -q $'\tconnected'; }
 case $scenario in
 warning)
   registered Work Work2
-  zero_cost_limit "Local Call"
+  cat >>"$store" <<'REG'
+
+[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
+"LimitType"=dword:00000002
+"CostLimit"="0.000000"
+"CostRateLimitFlags"=dword:0000000f
+REG
   start_trayer
   start_tollwick
 
@@ -75,7 +87,8 @@ status)
   sleep 2 # both are being timed
 
   step "Status opens the Connection Status dialog"
-  open_from_tray
+  double_click_tray
+  driver wait Tollwick --timeout 10 || fail "double click did not open the main window"
   driver press Tollwick Status || fail "no Status button"
   shown_window() { driver windows | grep -xE 'Work|Home'; }
   wait_for 10 shown_window >/dev/null || fail "no Connection Status dialog"
@@ -115,7 +128,8 @@ late-tray)
     fail "the late tray got no icon"
   sleep 1
   shot late-tray
-  open_from_tray
+  double_click_tray
+  driver wait Tollwick --timeout 10 || fail "the tray icon does not open the window"
   driver press Tollwick OK || fail "no OK button"
   driver gone Tollwick --timeout 10 || fail "OK did not put the window into the tray"
   ;;
@@ -135,7 +149,8 @@ REG
   sleep 2
   sim_hangup Work
   wait_for 15 has_records 1 || fail "the first call was not logged"
-  stop_tollwick
+  kill -TERM "$tollwick_pid"
+  wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
   log=$XDG_DATA_HOME/Brackwater/Tollwick.log
   [ -f "$log" ] || log=$(find "$work" -name Tollwick.log | head -n1)
   for _ in $(seq 13); do cat "$log" "$log" >"$log.new" && mv "$log.new" "$log"; done
@@ -172,5 +187,6 @@ REG
 esac
 
 step "SIGTERM ends Tollwick"
-stop_tollwick
+kill -TERM "$tollwick_pid"
+wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
 echo "PASS"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -11,8 +13,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
@@ -102,7 +106,11 @@ public:
         return test::CommandOutput("tail -20 '" + (dir_ / "log/error_log").string() + "'");
     }
     // The document of the first job as it reached the queue.
-    std::string SpooledJob() const { return (dir_ / "spool" / "d00001-001").string(); }
+    std::string SpooledJob(int job = 1) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "d%05d-001", job);
+        return (dir_ / "spool" / name).string();
+    }
     // A PDF queue, once the scheduler lists it (a busy machine may take a moment).
     bool AddPdfQueue(const std::string& name) const {
         if (Run("lpadmin -p " + name + " -E -v cups-pdf:/ -P " + kPpd) != 0) return false;
@@ -243,6 +251,89 @@ TEST_F(CupsPrintTest, PageSetupKeepsItsMarginsAndTheChosenOrientation) {
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->printerName, "TollwickPDF");
     EXPECT_EQ(kept->orientation, PrinterSettings::Orientation::Landscape);
+}
+
+TEST_F(CupsPrintTest, PageSetupStartsOnTheKeptPaperAndItsOkKeepsIt) {
+    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
+    PrinterSettings s;
+    s.printerName = "TollwickPDF";
+    s.paper = QPageSize::A5;
+    s.orientation = PrinterSettings::Orientation::Landscape;
+    ASSERT_TRUE(WritePrinterSettingsFile(DefaultPrinterSettingsPath(), s));
+    ApplicationPrinter::Instance().Load();
+    QString shown;
+    SetPrinterDialogRunner([&](QDialog& d) {
+        if (auto* sizes = d.findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+            shown = sizes->currentText();
+        // OK as the user gives it: the dialog's own accept path runs.
+        QTimer::singleShot(0, &d, &QDialog::accept);
+        return d.exec();
+    });
+    EXPECT_EQ(RunPageSetup(window_.get()), QDialog::Accepted);
+    EXPECT_EQ(shown, "A5");
+    const auto kept = ReadPrinterSettingsFile(DefaultPrinterSettingsPath());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->paper, uint32_t(QPageSize::A5));
+    EXPECT_EQ(kept->orientation, PrinterSettings::Orientation::Landscape);
+}
+
+// The paper held for a queue is what the print dialog prints on, whether or
+// not the printer's properties were opened in it.
+TEST_F(CupsPrintTest, ThePrintDialogKeepsTheHeldPaper) {
+    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
+    // Jobs wait in the queue: their documents are read from the spool.
+    ASSERT_EQ(cupsd_->Run("cupsdisable TollwickPDF"), 0);
+    fs::create_directories(fs::path(LogPath()).parent_path());
+    ASSERT_TRUE(WriteFileAtomically(LogPath(), EncodeRecords(test::SixtyCalls())));
+    CConnectionSummaryDlg dialog(*app_, window_.get());
+    ASSERT_TRUE(dialog.Open());
+    PrinterSettings s;
+    s.printerName = "TollwickPDF";
+    s.paper = QPageSize::A5;
+    s.orientation = PrinterSettings::Orientation::Landscape;
+
+    int job = 0;
+    for (const bool openProperties : {false, true}) {
+        SCOPED_TRACE(openProperties ? "properties opened" : "properties unseen");
+        ASSERT_TRUE(WritePrinterSettingsFile(DefaultPrinterSettingsPath(), s));
+        ApplicationPrinter::Instance().Load();
+        QString shown;
+        SetPrinterDialogRunner([&](QDialog& d) {
+            QTimer::singleShot(0, &d, [&] {
+                if (openProperties) {
+                    // OK in the properties window, from within its own loop.
+                    QTimer::singleShot(100, [&] {
+                        auto* properties =
+                            qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                        if (!properties || properties == &d) return;
+                        if (auto* sizes = properties->findChild<QComboBox*>("pageSizeCombo"))
+                            shown = sizes->currentText();
+                        properties->accept();
+                    });
+                    if (auto* button = d.findChild<QPushButton*>("properties")) button->click();
+                }
+                d.accept();
+            });
+            return d.exec();
+        });
+        Click(dialog, summary_controls::kPrint);
+        if (openProperties) {
+            EXPECT_EQ(shown, "A5");
+        }
+        const std::string document = cupsd_->SpooledJob(++job);
+        ASSERT_TRUE(WaitSeconds([&] { return fs::exists(document); }, 20)) << cupsd_->Log();
+        const std::string info = test::CommandOutput("pdfinfo '" + document + "'");
+        // A5 landscape: 595 x 420 points.
+        double width = 0, height = 0;
+        const size_t at = info.find("Page size:");
+        if (at != std::string::npos)
+            std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height);
+        EXPECT_NEAR(width, 595.3, 1) << info;
+        EXPECT_NEAR(height, 419.5, 1) << info;
+        const auto kept = ReadPrinterSettingsFile(DefaultPrinterSettingsPath());
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->paper, uint32_t(QPageSize::A5));
+    }
 }
 
 TEST_F(CupsPrintTest, APrinterThatLeftTheSystemIsForgotten) {
