@@ -55,14 +55,17 @@ EOF
   /usr/sbin/cupsd -f -c "$cups_dir/cupsd.conf" -s "$cups_dir/cups-files.conf" \
     >"$cups_dir/log/cupsd.out" 2>&1 &
   pids+=($!)
-  wait_for 20 lpstat -r >/dev/null 2>&1 || fail "cupsd did not start: $(cups_log)"
+  wait_for 20 cupsd_running || fail "cupsd did not start: $(cups_log)"
 }
+
+# lpstat -r succeeds also when it finds no scheduler: its text tells.
+cupsd_running() { lpstat -r 2>/dev/null | grep -q '^scheduler is running'; }
 
 cups_log() { tail -n 20 "$cups_dir/log/error_log" "$cups_dir/log/cupsd.out" 2>/dev/null; }
 
 # A cups-pdf queue NAME, once the scheduler lists it.
 add_pdf_queue() { # name
-  lpadmin -p "$1" -E -v cups-pdf:/ -P "$cups_pdf_ppd" >"$cups_dir/log/lpadmin.out" 2>&1 ||
+  wait_for 20 lpadmin -p "$1" -E -v cups-pdf:/ -P "$cups_pdf_ppd" >"$cups_dir/log/lpadmin.out" 2>&1 ||
     fail "lpadmin could not add $1: $(cat "$cups_dir/log/lpadmin.out"; cups_log)"
   wait_for 20 bash -c "lpstat -p '$1' >/dev/null 2>&1" || fail "cupsd does not list $1"
 }

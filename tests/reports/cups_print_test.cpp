@@ -86,7 +86,13 @@ public:
         if (posix_spawn(&pid_, kCupsd, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             pid_ = -1;
         setenv("CUPS_SERVER", socket_.c_str(), 1);
-        started_ = pid_ > 0 && WaitSeconds([&] { return Run("lpstat -r") == 0; }, 20);
+        // lpstat -r succeeds also when it finds no scheduler: its text tells.
+        const auto running = [&] {
+            const std::string status =
+                test::CommandOutput("CUPS_SERVER='" + socket_ + "' lpstat -r 2>/dev/null");
+            return status.starts_with("scheduler is running");
+        };
+        started_ = pid_ > 0 && WaitSeconds(running, 20);
     }
     ~PrivateCupsd() {
         if (pid_ > 0) {
