@@ -111,7 +111,14 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
                       << "\n";
     };
     keeping.restore = [state]() {
-        std::vector<FinishedCall> calls = ReadPendingCalls(state->log.path());
+        const std::string& path = state->log.path();
+        const std::vector<FinishedCall> kept = ReadPendingCalls(path);
+        std::vector<FinishedCall> calls = DropLoggedCalls(path, kept);
+        if (calls.size() < kept.size()) {
+            std::cerr << "Tollwick: " << kept.size() - calls.size()
+                      << " kept call(s) already in the call log are not logged again\n";
+            KeepPendingCalls(path, {calls.begin(), calls.end()});
+        }
         state->pendingKept = !calls.empty();
         return calls;
     };

@@ -27,6 +27,14 @@ void FinishedCallQueue::push(ActiveConnection copy) {
     }
     calls_.push_back(std::move(call));
     changed_ = true;
+    keepChanged();
+}
+
+void FinishedCallQueue::keepChanged() {
+    if (changed_ && keeping_.keep) {
+        changed_ = false;
+        keeping_.keep(calls_);
+    }
 }
 
 FinishedCallQueue::DrainResult FinishedCallQueue::drain() {
@@ -54,10 +62,7 @@ FinishedCallQueue::DrainResult FinishedCallQueue::drain() {
         ++result.logged;
     }
     if (keeping_.takeNotice) result.notice = keeping_.takeNotice();
-    if (changed_ && keeping_.keep) {
-        changed_ = false;
-        keeping_.keep(calls_);
-    }
+    keepChanged();
     draining_ = false;
     result.waiting = calls_.size();
     return result;

@@ -2,7 +2,9 @@
 // First-in first-out queue of finished calls waiting to be logged. The
 // application pushes owned connection copies and drains the queue from its own
 // event loop. A call that cannot be logged stays at the head and is retried on
-// later drains, so calls are logged in order and each exactly once.
+// later drains, so calls are logged in order and each exactly once. The calls
+// waiting are handed to keep as soon as a call is pushed, so that one held
+// while the drain waits (an open dialog) outlives a crash.
 
 #include <cstddef>
 #include <deque>
@@ -31,7 +33,7 @@ public:
     struct Keeping {
         // A text to tell the user after a drain (empty when nothing to tell).
         std::function<std::string()> takeNotice;
-        // The calls still waiting, after a drain that changed them.
+        // The calls still waiting, after a push or a drain that changed them.
         std::function<void(const std::deque<FinishedCall>&)> keep;
         // Stamped calls an earlier run could not log.
         std::function<std::vector<FinishedCall>()> restore;
@@ -42,7 +44,8 @@ public:
     // Queues the calls an earlier run kept, ahead of any others; their count.
     size_t restoreKept();
 
-    // Queues an ended call, stamped with its end time and phone line.
+    // Queues an ended call, stamped with its end time and phone line, and
+    // hands the calls waiting to keep.
     void push(ActiveConnection copy);
 
     struct DrainResult {
@@ -59,6 +62,8 @@ public:
     bool empty() const { return calls_.empty(); }
 
 private:
+    void keepChanged();
+
     StampFunction stamp_;
     LogFunction log_;
     Keeping keeping_;

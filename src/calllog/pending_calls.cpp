@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <tuple>
 
+#include "calllog/log_reader.h"
 #include "calllog/record_format.h"
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
@@ -34,6 +36,11 @@ CallRecord asRecord(const FinishedCall& call) {
     r.startTime = call.connection.startTime;
     r.endTime = call.endTime;
     return r;
+}
+
+bool sameCall(const FinishedCall& c, const CallRecord& r) {
+    return c.connection.entryName == r.entryName && c.connection.phoneNumber == r.phoneNumber &&
+           c.connection.startTime == r.startTime && c.endTime == r.endTime;
 }
 
 } // namespace
@@ -73,13 +80,8 @@ std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath) {
         WalkLog(bytes, &records);
         for (CallRecord& r : records) {
             if (r.callType == kCallTypeNotAvailable) r.callType.clear();
-            const auto same = [&r](const FinishedCall& c) {
-                return c.connection.entryName == r.entryName &&
-                       c.connection.phoneNumber == r.phoneNumber &&
-                       c.connection.startTime == r.startTime && c.endTime == r.endTime;
-            };
             bool seen = false;
-            for (const FinishedCall& c : calls) seen = seen || same(c);
+            for (const FinishedCall& c : calls) seen = seen || sameCall(c, r);
             if (seen) continue;
             FinishedCall call;
             call.connection.entryName = std::move(r.entryName);
@@ -92,6 +94,24 @@ std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath) {
             calls.push_back(std::move(call));
         }
     }
+    return calls;
+}
+
+std::vector<FinishedCall> DropLoggedCalls(const std::string& logPath,
+                                          std::vector<FinishedCall> calls) {
+    if (calls.empty()) return calls;
+    OpenedLog opened = OpenLogForWalk(logPath);
+    if (opened.status != ReadStatus::Read) return calls;
+    std::deque<CallRecord> last;
+    WalkToEnd(*opened.walker, [&](CallRecord& r, LogWalker&) {
+        last.push_back(std::move(r));
+        if (last.size() > calls.size()) last.pop_front();
+    });
+    std::erase_if(calls, [&last](const FinishedCall& c) {
+        for (const CallRecord& r : last)
+            if (sameCall(c, r)) return true;
+        return false;
+    });
     return calls;
 }
 

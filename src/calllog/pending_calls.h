@@ -6,7 +6,8 @@
 // usually a file system in memory), then the store's folder; the runtime and
 // store copies are named after the log they belong to. A pending file holds
 // the calls in the log's record layout, the phone line's key in the call-type
-// field.
+// field. The file is rewritten whenever the calls waiting change, so a call
+// held while the drain waits is on disk until it is logged.
 
 #include <deque>
 #include <string>
@@ -29,5 +30,12 @@ std::string KeepPendingCalls(const std::string& logPath, const std::deque<Finish
 // The calls kept for the log, from every place, oldest first, stamped as they
 // ended (a call found in two places is taken once).
 std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath);
+
+// The kept calls less those already among the log's last records (as many as
+// there are kept calls; same entry, number, start and end): a run stopped
+// between a call's append and the pending file's rewrite logged them. All of
+// them when the log cannot be read.
+std::vector<FinishedCall> DropLoggedCalls(const std::string& logPath,
+                                          std::vector<FinishedCall> calls);
 
 } // namespace tollwick

@@ -213,6 +213,57 @@ TEST_F(ArchiveEntryTest, ACallWrittenLateIsPricedToTheMomentItEnded) {
     EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost(), kCallCost, 1e-5);
 }
 
+TEST_F(ArchiveEntryTest, AHeldCallIsOnDiskAtOnceAndGoesWhenItIsLogged) {
+    // The drain waits while a dialog is open; a crash then must not lose the call.
+    FinishedCallQueue queue = MakeArchiveQueue(*store, path);
+    queue.push(call("Demon").connection);
+    const std::vector<FinishedCall> held = ReadPendingCalls(path);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(PathExists(path + kPendingSuffix));
+    EXPECT_EQ(held[0].connection.entryName, "Demon");
+    EXPECT_EQ(held[0].endTime, kEnd);
+    EXPECT_EQ(held[0].phoneLineName, "BT");
+
+    ASSERT_EQ(queue.drain().logged, 1u);
+    for (const std::string& place : PendingCallPaths(path))
+        EXPECT_FALSE(PathExists(place)) << place;
+    EXPECT_EQ(logged().size(), 1u);
+}
+
+TEST_F(ArchiveEntryTest, HeldCallsAreLoggedOnceAfterACrashBetweenAppendAndKeep) {
+    for (size_t appended = 0; appended <= 2; ++appended) {
+        SCOPED_TRACE(appended);
+        const std::string log = dir.file("case" + std::to_string(appended) + "/Tollwick.log");
+        const float totalBefore = loaded("PhoneLine1", "Local Call").totalCost();
+        {
+            FinishedCallQueue queue = MakeArchiveQueue(*store, log);
+            queue.push(call("Demon").connection);
+            clock.advanceSeconds(60);
+            queue.push(call("Stranger").connection);
+            // The drain appends these, then Tollwick is killed before the
+            // pending file is rewritten.
+            const std::vector<FinishedCall> held = ReadPendingCalls(log);
+            ASSERT_EQ(held.size(), 2u);
+            for (size_t i = 0; i < appended; ++i)
+                ASSERT_TRUE(WriteArchiveEntry(*store, log, held[i]));
+        }
+
+        FinishedCallQueue next = MakeArchiveQueue(*store, log);
+        EXPECT_EQ(next.restoreKept(), 2 - appended);
+        next.drain();
+        std::vector<CallRecord> records;
+        ReadCallLog(log, records);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].entryName, "Demon");
+        EXPECT_EQ(records[1].entryName, "Stranger");
+        EXPECT_EQ((records[1].endTime - records[0].endTime).totalSecondsRounded(), 60);
+        EXPECT_NEAR(loaded("PhoneLine1", "Local Call").totalCost() - totalBefore, kCallCost, 1e-4);
+        for (const std::string& place : PendingCallPaths(log))
+            EXPECT_FALSE(PathExists(place)) << place;
+        clock.set(kEnd);
+    }
+}
+
 TEST_F(ArchiveEntryTest, CallsEndedOnAFullDiskAreKeptAndLoggedFirstAtTheNextStart) {
     test::SmallDisk disk;
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
