@@ -4,7 +4,7 @@
 # waits, and a tray that comes late still gets the icon. One scenario a run,
 # so that ctest runs them side by side.
 # Usage: heartbeat_e2e.sh SCENARIO TOLLWICK TOLLWICK_SIM TOLLWICK_CLI SCREENSHOT_DIR
-#   SCENARIO: warning | status | late-tray | purge
+#   SCENARIO: warning | status | late-tray | purge | killed
 set -uo pipefail
 
 scenario=$1 tollwick=$2 sim=$3 cli=$4 screens=$5
@@ -180,8 +180,59 @@ REG
   exit 0
   ;;
 
+killed)
+  registered Work
+  cat >>"$store" <<'REG'
+
+[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
+"Peak Rate"="6.000000"
+"Off Peak Rate"="6.000000"
+"Weekend Rate"="6.000000"
+"Other Rate"="6.000000"
+"MinCallCost"="0.00"
+REG
+  start_trayer
+  start_tollwick
+  kept() { find "$work" -name 'Tollwick*.pending' -size +0 | grep -q .; }
+
+  step "a call ends while the Settings dialog is open: it is kept on disk at once"
+  sim_dial Work
+  wait_for 15 call_connected Work || fail "Work did not connect: $("$sim" list)"
+  double_click_tray
+  driver wait Tollwick --timeout 10 || fail "double click did not open the main window"
+  driver press Tollwick Settings || fail "no Settings button"
+  driver wait "Tollwick Settings" --timeout 10 || fail "no Settings dialog"
+  sleep 4
+  work_down=$(now)
+  sim_hangup Work
+  wait_for 15 kept || fail "the ended call was not kept on disk"
+  shot killed-settings-open
+  [ "$(logged)" -eq 0 ] || fail "the call was logged while the dialog was open"
+
+  step "Tollwick is killed with the dialog up; the next start logs the call once"
+  kill -KILL "$tollwick_pid"
+  wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not die on SIGKILL"
+  start_tollwick
+  wait_for 15 has_records 1 || fail "the kept call was not logged: $("$cli" log dump)"
+  sleep 2
+  [ "$(logged)" -eq 1 ] || fail "expected 1 record, found $(logged): $("$cli" log dump)"
+  kept && fail "the logged call is still kept: $(find "$work" -name 'Tollwick*.pending')"
+  read -r work_start work_end _ <<<"$(call_times Work)"
+  near "$work_end" "$work_down" $slack ||
+    fail "Work logged as ending at $work_end, hung up at $work_down"
+  at() { date -d "@$1" '+%Y-%m-%d %H:%M:%S'; }
+  priced=$("$cli" price --type "Local Call" --start "$(at "$work_start")" --end "$(at "$work_end")" \
+    --json) || fail "price failed: $priced"
+  cost_of() { /usr/bin/python3 -c 'import json, sys; print(json.loads(sys.stdin.readline())["cost"])'; }
+  logged_cost=$("$cli" log dump | cost_of)
+  true_cost=$(cost_of <<<"$priced")
+  echo "logged cost $logged_cost, priced $true_cost"
+  near "$logged_cost" "$true_cost" 0.001 || fail "Work logged at $logged_cost, priced at $true_cost"
+  near "$logged_cost" 0 0.001 && fail "Work logged at no cost"
+  ;;
+
 *)
-  echo "usage: heartbeat_e2e.sh warning|status|late-tray|purge TOLLWICK SIM CLI SCREENS"
+  echo "usage: heartbeat_e2e.sh warning|status|late-tray|purge|killed TOLLWICK SIM CLI SCREENS"
   exit 2
   ;;
 esac
