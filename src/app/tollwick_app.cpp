@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <iostream>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ CTollwickApp::~CTollwickApp() {
         close(signalPipe_[0]);
         close(signalPipe_[1]);
     }
+    FinishStartUp();
     // The monitor's callbacks point here; the monitor goes first.
     events_.reset();
     monitor_.reset();
@@ -91,8 +93,13 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     helpPath_ = environment.helpPath.empty() ? HelpDirectory().toStdString() : environment.helpPath;
     steps_.push_back("help path");
 
-    store_ = environment.store ? std::move(environment.store)
-                               : ConfigStore::openFile(ConfigStore::defaultPath());
+    // The store file is read on a thread of its own while the splash comes up.
+    std::future<std::unique_ptr<ConfigStore>> opening;
+    if (environment.store)
+        store_ = std::move(environment.store);
+    else
+        opening = std::async(std::launch::async,
+                             [] { return ConfigStore::openFile(ConfigStore::defaultPath()); });
     steps_.push_back("store");
 
     std::vector<std::string> args;
@@ -101,6 +108,7 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     steps_.push_back("command line");
     if (!commandLine_.suppressSplash) CSplashWnd::Create();
     steps_.push_back("splash");
+    if (opening.valid()) store_ = opening.get();
 
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
     if (lock_.held()) { // a killed writer's temporary files of ours go
@@ -114,19 +122,17 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     if (finishedCalls_->restoreKept() > 0) TellAfterDrain(finishedCalls_->drain());
     // The printer-settings path joins the log path here.
 
-    {
-        // Defaults written for missing settings, new phone lines and the
-        // restarted limit periods reach the file in one rewrite.
-        const StoreBatch batch(*store_);
-        LoadSettings();
-        steps_.push_back("settings");
+    // Defaults written for missing settings, new phone lines and the
+    // restarted limit periods reach the file in one rewrite, in FinishStartUp.
+    startUpChanges_.emplace(*store_);
+    LoadSettings();
+    steps_.push_back("settings");
 
-        InitialisePhoneLines(*store_);
-        steps_.push_back("phone lines");
+    InitialisePhoneLines(*store_);
+    steps_.push_back("phone lines");
 
-        CheckLimitPeriods(*store_);
-        steps_.push_back("limit periods");
-    }
+    CheckLimitPeriods(*store_);
+    steps_.push_back("limit periods");
 
     // The palette is constant data (GetAppPalette); nothing to build. No
     // component object model to initialise on this platform.
@@ -169,6 +175,8 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     InstallTerminationHandlers();
     return StartResult::Running;
 }
+
+void CTollwickApp::FinishStartUp() { startUpChanges_.reset(); }
 
 void CTollwickApp::InstallTerminationHandlers() {
     if (signalPipe_[0] < 0 && pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {

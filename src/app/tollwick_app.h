@@ -66,6 +66,12 @@ public:
     // Every start-up step before the main window, in order. AlreadyRunning:
     // the message has been shown and nothing else was touched.
     StartResult StartUp(const QStringList& arguments, Environment environment = {});
+    // Writes what start-up changed in the store (defaults of missing
+    // settings, a first phone line, restarted limit periods) in one rewrite.
+    // StartUp keeps those changes in memory so that the tray icon need not
+    // wait for the file; the executable calls this once the icon is up, and
+    // the application's end does when nobody did. Later calls do nothing.
+    void FinishStartUp();
     // What start-up did, in order (for tests and trace).
     const std::vector<std::string>& StartUpSteps() const { return steps_; }
 
@@ -151,6 +157,7 @@ private:
     InstanceLock lock_;
     std::vector<std::string> steps_;
     std::unique_ptr<ConfigStore> store_;
+    std::optional<StoreBatch> startUpChanges_; // open from StartUp to FinishStartUp
     std::unique_ptr<RemoteAccess> remoteAccess_;
     std::unique_ptr<CConnectionMonitor> monitor_;
     std::unique_ptr<ConnectionEvents> events_;

@@ -10,8 +10,12 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 } // namespace
 
 bool NamesEqual(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
+    // Numbered names (ranges, lines, call types) differ at their end: looked at first.
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    if (lower(a.back()) != lower(b.back())) return false;
+    return std::equal(a.begin(), a.end() - 1, b.begin(),
+                      [](char x, char y) { return lower(x) == lower(y); });
 }
 
 size_t NameLength(std::string_view name) {
@@ -24,9 +28,14 @@ size_t NameLength(std::string_view name) {
     return units;
 }
 
-bool IsValidKeyName(std::string_view name) { return NameLength(name) <= kMaxKeyNameLength; }
+// A name never has more code units than bytes.
+bool IsValidKeyName(std::string_view name) {
+    return name.size() <= kMaxKeyNameLength || NameLength(name) <= kMaxKeyNameLength;
+}
 
-bool IsValidValueName(std::string_view name) { return NameLength(name) <= kMaxValueNameLength; }
+bool IsValidValueName(std::string_view name) {
+    return name.size() <= kMaxValueNameLength || NameLength(name) <= kMaxValueNameLength;
+}
 
 std::vector<std::string_view> SplitKeyPath(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -61,9 +70,59 @@ KeyNode::~KeyNode() {
     }
 }
 
+namespace {
+
+// The entry of the list named name (end() when none): through the index once
+// there is one, else by a walk of the list.
+template <typename List, typename Index, typename NameOf>
+typename List::iterator findIn(List& list, const Index& index, std::string_view name,
+                               NameOf nameOf) {
+    if (!index.empty()) {
+        const auto it = index.find(name);
+        return it == index.end() ? list.end() : it->second;
+    }
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (NamesEqual(nameOf(*it), name)) return it;
+    return list.end();
+}
+
+// Records the entry just appended: the index is made once the list is long.
+template <typename List, typename Index, typename NameOf>
+void indexLast(List& list, Index& index, size_t indexFrom, NameOf nameOf) {
+    if (!index.empty()) {
+        index.emplace(nameOf(list.back()), std::prev(list.end()));
+    } else if (list.size() >= indexFrom) {
+        index.reserve(list.size() * 2);
+        for (auto it = list.begin(); it != list.end(); ++it) index.emplace(nameOf(*it), it);
+    }
+}
+
+// Removes the entry from the list and from the index over it.
+template <typename List, typename Index>
+bool removeFound(List& list, Index& index, typename List::iterator doomed, std::string_view name) {
+    if (doomed == list.end()) return false;
+    index.erase(name); // before the name it refers to
+    list.erase(doomed);
+    return true;
+}
+
+const std::string& valueName(const StoredValue& v) { return v.name; }
+const std::string& subkeyName(const std::unique_ptr<KeyNode>& k) { return k->name(); }
+
+} // namespace
+
+KeyNode::ValueList::iterator KeyNode::valueAt(std::string_view name) {
+    return findIn(values_, valueIndex_, name, valueName);
+}
+
+KeyNode::SubkeyList::iterator KeyNode::subkeyAt(std::string_view name) const {
+    auto& list = const_cast<SubkeyList&>(subkeys_);
+    return findIn(list, subkeyIndex_, name, subkeyName);
+}
+
 KeyNode* KeyNode::findSubkey(std::string_view name) const {
-    const auto it = subkeyIndex_.find(name);
-    return it == subkeyIndex_.end() ? nullptr : it->second->get();
+    const auto it = subkeyAt(name);
+    return it == subkeys_.end() ? nullptr : it->get();
 }
 
 KeyNode& KeyNode::subkey(std::string_view name, bool& created) {
@@ -73,32 +132,27 @@ KeyNode& KeyNode::subkey(std::string_view name, bool& created) {
     }
     created = true;
     subkeys_.push_back(std::make_unique<KeyNode>(std::string(name)));
-    subkeyIndex_.emplace(subkeys_.back()->name_, std::prev(subkeys_.end()));
+    indexLast(subkeys_, subkeyIndex_, kIndexFrom, subkeyName);
     return *subkeys_.back();
 }
 
 bool KeyNode::removeSubkey(std::string_view name) {
-    const auto it = subkeyIndex_.find(name);
-    if (it == subkeyIndex_.end()) return false;
-    const auto doomed = it->second;
-    subkeyIndex_.erase(it); // before the name it refers to
-    subkeys_.erase(doomed);
-    return true;
+    return removeFound(subkeys_, subkeyIndex_, subkeyAt(name), name);
 }
 
 const StoredValue* KeyNode::findValue(std::string_view name) const {
-    const auto it = valueIndex_.find(name);
-    return it == valueIndex_.end() ? nullptr : &*it->second;
+    const auto it = const_cast<KeyNode*>(this)->valueAt(name);
+    return it == values_.end() ? nullptr : &*it;
 }
 
 bool KeyNode::setValue(StoredValue value) {
-    const auto it = valueIndex_.find(std::string_view(value.name));
-    if (it == valueIndex_.end()) {
+    const auto it = valueAt(value.name);
+    if (it == values_.end()) {
         values_.push_back(std::move(value));
-        valueIndex_.emplace(values_.back().name, std::prev(values_.end()));
+        indexLast(values_, valueIndex_, kIndexFrom, valueName);
         return true;
     }
-    StoredValue& existing = *it->second;
+    StoredValue& existing = *it;
     if (existing.sameData(value)) return false;
     // The name stays as first written: the index refers to it.
     existing.type = value.type;
@@ -109,12 +163,7 @@ bool KeyNode::setValue(StoredValue value) {
 }
 
 bool KeyNode::removeValue(std::string_view name) {
-    const auto it = valueIndex_.find(name);
-    if (it == valueIndex_.end()) return false;
-    const auto doomed = it->second;
-    valueIndex_.erase(it); // before the name it refers to
-    values_.erase(doomed);
-    return true;
+    return removeFound(values_, valueIndex_, valueAt(name), name);
 }
 
 } // namespace tollwick

@@ -91,6 +91,13 @@ private:
     using Index = std::unordered_map<std::string_view, typename List::iterator, FoldedNameHash,
                                      FoldedNameEqual>;
 
+    // A list this short is searched in place; a longer one is indexed, built
+    // when it grows past the length and kept from then on.
+    static constexpr size_t kIndexFrom = 32;
+
+    ValueList::iterator valueAt(std::string_view name);
+    SubkeyList::iterator subkeyAt(std::string_view name) const;
+
     std::string name_;
     ValueList values_;
     Index<ValueList> valueIndex_;

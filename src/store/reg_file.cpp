@@ -405,22 +405,27 @@ void appendKey(std::string& out, const KeyNode& key, std::string& path) {
 } // namespace
 
 std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) {
-    std::string text;
+    std::string converted; // the text when it is not the bytes as they are
+    std::string_view text = bytes;
     bool utf16 = false;
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
         utf16 = true;
-        text = Utf16LeToUtf8(bytes.substr(2));
+        converted = Utf16LeToUtf8(bytes.substr(2));
+        text = converted;
     } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        text = bytes.substr(3);
-    } else {
-        text = bytes;
+        text.remove_prefix(3);
     }
     // No name or text can hold a NUL; UTF-16 files often end in one.
-    std::erase(text, '\0');
+    if (text.find('\0') != std::string_view::npos) {
+        if (converted.empty()) converted = text;
+        std::erase(converted, '\0');
+        text = converted;
+    }
     // Each line is taken as UTF-8 when it is valid UTF-8 and as ANSI otherwise,
     // so that one line in another encoding cannot change how the rest reads.
     std::deque<std::string> decoded; // the lines that needed it, at stable places
     std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 24 + 1); // a typical value line's length
     std::string_view all = text;
     while (!all.empty()) {
         const auto nl = all.find('\n');

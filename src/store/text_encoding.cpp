@@ -1,6 +1,7 @@
 #include "store/text_encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tollwick {
 namespace {
@@ -36,6 +37,15 @@ bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     const size_t n = bytes.size();
     while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        if (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
             ++i;

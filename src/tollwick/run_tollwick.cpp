@@ -1,11 +1,18 @@
 #include "tollwick/run_tollwick.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "reports/reports_command.h"
 #include "ui/tollwick_dlg.h"
 
 namespace tollwick {
+namespace {
+
+// Long enough for the tray icon's requests to reach the display first.
+constexpr int kStartUpWriteDelayMs = 50;
+
+} // namespace
 
 int RunTollwick(QApplication& application, CTollwickApp::Environment environment) {
     // Message boxes and dialogs come and go while the main window hides in the tray.
@@ -22,10 +29,14 @@ int RunTollwick(QApplication& application, CTollwickApp::Environment environment
                          Qt::QueuedConnection);
         QObject::connect(&app, &CTollwickApp::terminationRequested, &window,
                          &CTollwickDlg::EndDialog);
+        // Start-up's store changes are written once the icon has had its
+        // moment: from the event loop, after the first events went out.
+        QTimer::singleShot(kStartUpWriteDelayMs, &app, [&app] { app.FinishStartUp(); });
         window.Initialise();
         app.SetOwnLoopLevel(1);
         if (!window.IsEnded()) application.exec();
         app.SetOwnLoopLevel(0);
+        app.FinishStartUp();
         // The window's destruction logs the calls still queued.
     }
     return 0;

@@ -7,9 +7,12 @@
 
 #include "model/call_types.h"
 #include "model/phone_lines.h"
+#include "platform/atomic_file.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
 #include "store/config_store.h"
 #include "support/app_fixture.h"
+#include "support/file_rewrites.h"
 
 namespace tollwick {
 namespace {
@@ -37,6 +40,46 @@ TEST_F(TollwickAppTest, StartUpRunsItsStepsInOrderAndSetsUpAFirstRunStore) {
     EXPECT_TRUE(stored->keyExists("Software\\Brackwater\\Tollwick\\Settings"));
     EXPECT_TRUE(stored->keyExists("Software\\Brackwater\\Tollwick\\PhoneLine1"));
     EXPECT_EQ(GetCurrentPhoneLine(*stored, true), "BT");
+}
+
+// The tray icon does not wait for the month's rollover to reach the file:
+// start-up keeps its changes in memory and FinishStartUp writes them once.
+TEST_F(TollwickAppTest, StartUpChangesReachTheFileInOneRewriteWhenStartUpFinishes) {
+    const std::string app = "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    const std::string file = "REGEDIT4\n\n" + app + "]\n\"NumPhoneLines\"=dword:00000001\n" +
+                             "\"CurrentPhoneLine\"=\"PhoneLine1\"\n\n" + app +
+                             "\\PhoneLine1]\n@=\"BT\"\n\n" + app +
+                             "\\PhoneLine1\\Costings\\Local Call]\n\"LimitType\"=dword:00000002\n"
+                             "\"CostLimit\"=\"10.000000\"\n\"LastResetValue\"=dword:0000000b\n"
+                             "\"TotalCost\"=\"3.250000\"\n";
+    ASSERT_TRUE(EnsureDirectory(DirectoryOf(StorePath())));
+    ASSERT_TRUE(WriteFileAtomically(StorePath(), file));
+    test::FileRewrites rewrites(StorePath());
+
+    CTollwickApp::Environment environment;
+    environment.remoteAccess = std::make_unique<test::FakeRemoteAccess>();
+    ASSERT_EQ(app_->StartUp({QStringLiteral("tollwick"), QStringLiteral("/Embedding")},
+                            std::move(environment)),
+              CTollwickApp::StartResult::Running);
+    const std::string section = "PhoneLine1\\Costings\\Local Call";
+    EXPECT_EQ(app_->GetStore().readString(section, "TotalCost", ""), "0.00"); // December's
+    EXPECT_EQ(rewrites.take(), 0);
+    std::string onDisk;
+    ASSERT_TRUE(ReadWholeFile(StorePath(), onDisk));
+    EXPECT_EQ(onDisk, file);
+
+    app_->FinishStartUp();
+    EXPECT_EQ(rewrites.take(), 1);
+    auto stored = ConfigStore::openFile(StorePath(), ConfigStore::Mode::ReadOnly);
+    EXPECT_EQ(stored->readInt(section, "LastResetValue", 0), 12);
+    EXPECT_EQ(stored->readString(section, "TotalCost", ""), "0.00");
+    EXPECT_TRUE(stored->keyExists("Software\\Brackwater\\Tollwick\\Settings"));
+
+    // Later changes are written at once again.
+    app_->FinishStartUp();
+    EXPECT_EQ(rewrites.take(), 0);
+    app_->GetStore().writeInt("Settings", "MaxLog", 77);
+    EXPECT_EQ(rewrites.take(), 1);
 }
 
 TEST_F(TollwickAppTest, ASecondCopySaysSoAndTouchesNothing) {

@@ -99,6 +99,22 @@ void BM_SaveScheduleLargeStore(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveScheduleLargeStore)->Unit(benchmark::kMillisecond);
 
+// Opening the large store: reading and parsing its file (the store is torn
+// down outside the timing).
+void BM_OpenLargeStore(benchmark::State& state) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.reg");
+    WriteFileAtomically(path, LargeStoreText());
+    for (auto _ : state) {
+        auto store = ConfigStore::openFile(path);
+        benchmark::DoNotOptimize(store.get());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLargeStore)->Unit(benchmark::kMillisecond);
+
 // Opening the large store on the first start in December and restarting the
 // totals of the current line's 104 limited call types.
 void BM_StartupRolloverLargeStore(benchmark::State& state) {

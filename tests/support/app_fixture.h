@@ -45,7 +45,9 @@ protected:
         auto access = std::make_unique<FakeRemoteAccess>();
         access_ = access.get();
         environment.remoteAccess = std::move(access);
-        return app_->StartUp(arguments, std::move(environment));
+        const auto result = app_->StartUp(arguments, std::move(environment));
+        app_->FinishStartUp();
+        return result;
     }
 
     std::string StorePath() const { return ConfigStore::defaultPath(); }
