@@ -25,7 +25,7 @@ struct PrinterSettings {
     enum class Duplex : uint32_t { None = 0, LongSide = 1, ShortSide = 2, Auto = 3 };
 
     std::string printerName;
-    uint32_t paper = 0; // page size id of the print system (A4 = 0)
+    uint32_t paper = 0; // page size id of the print system (Letter = 0, A4 = 7)
     Orientation orientation = Orientation::Portrait;
     uint32_t copies = 1; // 1..9999
     ColorMode colorMode = ColorMode::Color;
