@@ -129,6 +129,14 @@ driver gone 'Page Setup' --timeout 10 || fail "page setup stayed open"
 step "after an exit and a second start the choice is kept"
 exit_tollwick
 start_tollwick
+# The splash (384 x 317) closes by itself; the screenshots come after it.
+splash_up() {
+  xdotool search --onlyvisible --pid "$tollwick_pid" 2>/dev/null | while read -r w; do
+    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 384x317' && echo "$w"
+  done | grep -q .
+}
+splash_gone() { ! splash_up; }
+wait_for 15 splash_gone || fail "the splash did not close"
 open_report
 choice menu 'Connection Summary' File 'Page Setup...'
 driver wait 'Page Setup' --timeout 15 || fail "File > Page Setup... opened no dialog"
