@@ -112,6 +112,7 @@ const std::string& subkeyName(const std::unique_ptr<KeyNode>& k) { return k->nam
 } // namespace
 
 KeyNode::ValueList::iterator KeyNode::valueAt(std::string_view name) {
+    readPlainLines();
     return findIn(values_, valueIndex_, name, valueName);
 }
 
@@ -146,7 +147,12 @@ const StoredValue* KeyNode::findValue(std::string_view name) const {
 }
 
 bool KeyNode::setValue(StoredValue value) {
-    const auto it = valueAt(value.name);
+    readPlainLines();
+    return putValue(std::move(value));
+}
+
+bool KeyNode::putValue(StoredValue value) {
+    const auto it = findIn(values_, valueIndex_, value.name, valueName);
     if (it == values_.end()) {
         values_.push_back(std::move(value));
         indexLast(values_, valueIndex_, kIndexFrom, valueName);
@@ -164,6 +170,99 @@ bool KeyNode::setValue(StoredValue value) {
 
 bool KeyNode::removeValue(std::string_view name) {
     return removeFound(values_, valueIndex_, valueAt(name), name);
+}
+
+namespace {
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The end of a quoted text starting at from (just after its opening quote)
+// when nothing in it needs an escape; npos otherwise.
+size_t plainQuoteEnd(std::string_view line, size_t from) {
+    for (size_t i = from; i < line.size(); ++i) {
+        if (line[i] == '"') return i;
+        if (line[i] == '\\' || line[i] == '\0') return std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+} // namespace
+
+bool KeyNode::IsPlainValueLine(std::string_view line) {
+    size_t at = 0;
+    if (!line.empty() && line[0] == '@') {
+        at = 1;
+    } else if (!line.empty() && line[0] == '"') {
+        const size_t close = plainQuoteEnd(line, 1);
+        if (close == std::string_view::npos || close - 1 > kMaxValueNameLength) return false;
+        at = close + 1;
+    } else {
+        return false;
+    }
+    if (at + 1 >= line.size() || line[at] != '=') return false;
+    ++at;
+    if (line[at] == '"') return plainQuoteEnd(line, at + 1) == line.size() - 1;
+    constexpr std::string_view kDword = "dword:";
+    if (line.substr(at, kDword.size()) != kDword) return false;
+    const std::string_view digits = line.substr(at + kDword.size());
+    return !digits.empty() && digits.size() <= 8 &&
+           std::all_of(digits.begin(), digits.end(), isHexDigit);
+}
+
+void KeyNode::addPlainLines(std::string_view lines,
+                            const std::shared_ptr<const std::string>& text) {
+    // A run that goes on the last one is taken into it.
+    if (!plainLines_.empty() &&
+        plainLines_.back().data() + plainLines_.back().size() <= lines.data() &&
+        std::all_of(plainLines_.back().data() + plainLines_.back().size(), lines.data(),
+                    [](char c) { return isBlank(c) || c == '\n'; })) {
+        plainLines_.back() = std::string_view(
+            plainLines_.back().data(), lines.data() + lines.size() - plainLines_.back().data());
+    } else {
+        plainLines_.push_back(lines);
+    }
+    plainText_ = text;
+}
+
+void KeyNode::readPlainLines() const {
+    if (plainLines_.empty()) return;
+    const auto runs = std::move(plainLines_);
+    plainLines_.clear();
+    auto* self = const_cast<KeyNode*>(this);
+    for (std::string_view run : runs) {
+        while (!run.empty()) {
+            const size_t nl = run.find('\n');
+            std::string_view line = run.substr(0, nl);
+            run.remove_prefix(nl == std::string_view::npos ? run.size() : nl + 1);
+            while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+            while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+            if (line.empty()) continue;
+            StoredValue value;
+            size_t at = 1;
+            if (line[0] == '"') {
+                at = line.find('"', 1);
+                value.name = line.substr(1, at - 1);
+                ++at;
+            }
+            const std::string_view data = line.substr(at + 1); // after the '='
+            if (data[0] == '"') {
+                value.text = data.substr(1, data.size() - 2);
+            } else {
+                value.type = kTypeDword;
+                uint32_t number = 0;
+                for (const char c : data.substr(6))
+                    number = number << 4 |
+                             static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+                value.number = static_cast<int32_t>(number);
+            }
+            self->putValue(std::move(value));
+        }
+    }
+    plainText_.reset();
 }
 
 } // namespace tollwick

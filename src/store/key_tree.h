@@ -71,7 +71,10 @@ public:
 
     const std::string& name() const { return name_; }
     // In creation order.
-    const ValueList& values() const { return values_; }
+    const ValueList& values() const {
+        readPlainLines();
+        return values_;
+    }
     const SubkeyList& subkeys() const { return subkeys_; }
 
     KeyNode* findSubkey(std::string_view name) const;
@@ -85,6 +88,16 @@ public:
     bool setValue(StoredValue value);
     bool removeValue(std::string_view name);
 
+    // A trimmed value line of the plain form: "name"="text", "name"=dword:n
+    // or @= either, with no escape, quote or backslash inside. Such a line
+    // always reads and stands for one value.
+    static bool IsPlainValueLine(std::string_view line);
+    // Takes plain value lines of a file, which are read only when the key's
+    // values are first used: most keys of a large store are never looked at
+    // between loading it and writing it. text holds the lines, one after the
+    // other, and is kept until they are read.
+    void addPlainLines(std::string_view lines, const std::shared_ptr<const std::string>& text);
+
 private:
     // Keyed by views of the names held in the lists, which never change once added.
     template <typename List>
@@ -97,12 +110,18 @@ private:
 
     ValueList::iterator valueAt(std::string_view name);
     SubkeyList::iterator subkeyAt(std::string_view name) const;
+    // The plain lines taken, read into values in their order.
+    void readPlainLines() const;
+    bool putValue(StoredValue value);
 
     std::string name_;
     ValueList values_;
     Index<ValueList> valueIndex_;
     SubkeyList subkeys_;
     Index<SubkeyList> subkeyIndex_;
+    // Plain value lines not read yet (runs of whole lines) and the text they are in.
+    mutable std::vector<std::string_view> plainLines_;
+    mutable std::shared_ptr<const std::string> plainText_;
 };
 
 } // namespace tollwick

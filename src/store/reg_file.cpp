@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "store/config_store.h"
@@ -123,7 +125,9 @@ std::optional<std::string> parseHexBytes(std::string_view body) {
 class Parser {
 public:
     // utf16Strings: how hex string data is read until a header line says.
-    Parser(KeyNode& root, bool utf16Strings) : root_(root), utf16Strings_(utf16Strings) {}
+    // Plain value lines within text are left to their keys to read.
+    Parser(KeyNode& root, bool utf16Strings, std::shared_ptr<const std::string> text)
+        : root_(root), utf16Strings_(utf16Strings), text_(std::move(text)) {}
 
     void run(const std::vector<std::string_view>& lines) {
         bool firstContent = true;
@@ -192,6 +196,8 @@ private:
 
     void valueLine(int lineNo, std::string_view line, const std::vector<std::string_view>& lines,
                    size_t& index) {
+        if (current_ && inText(line) && KeyNode::IsPlainValueLine(line))
+            return current_->addPlainLines(line, text_);
         std::string name;
         std::string_view rest = line;
         if (rest.front() == '@') {
@@ -287,8 +293,15 @@ private:
         }
     }
 
+    // A line of the file's text, not one decoded from another encoding.
+    bool inText(std::string_view line) const {
+        return !line.empty() && std::less_equal<>()(text_->data(), line.data()) &&
+               std::less_equal<>()(line.data() + line.size(), text_->data() + text_->size());
+    }
+
     KeyNode& root_;
     bool utf16Strings_;
+    std::shared_ptr<const std::string> text_;
     KeyNode* current_ = nullptr;
     bool ignoring_ = false;
 };
@@ -405,22 +418,20 @@ void appendKey(std::string& out, const KeyNode& key, std::string& path) {
 } // namespace
 
 std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) {
-    std::string converted; // the text when it is not the bytes as they are
-    std::string_view text = bytes;
+    // The text is shared with the keys that read their plain lines later.
+    auto owned = std::make_shared<std::string>();
     bool utf16 = false;
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
         utf16 = true;
-        converted = Utf16LeToUtf8(bytes.substr(2));
-        text = converted;
+        *owned = Utf16LeToUtf8(bytes.substr(2));
     } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
+        owned->assign(bytes.substr(3));
+    } else {
+        owned->assign(bytes);
     }
     // No name or text can hold a NUL; UTF-16 files often end in one.
-    if (text.find('\0') != std::string_view::npos) {
-        if (converted.empty()) converted = text;
-        std::erase(converted, '\0');
-        text = converted;
-    }
+    if (owned->find('\0') != std::string::npos) std::erase(*owned, '\0');
+    const std::string_view text = *owned;
     // Each line is taken as UTF-8 when it is valid UTF-8 and as ANSI otherwise,
     // so that one line in another encoding cannot change how the rest reads.
     std::deque<std::string> decoded; // the lines that needed it, at stable places
@@ -439,7 +450,7 @@ std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) 
         if (nl == std::string_view::npos) break;
         all.remove_prefix(nl + 1);
     }
-    Parser parser(root, utf16);
+    Parser parser(root, utf16, std::move(owned));
     parser.run(lines);
     return std::move(parser.warnings);
 }

@@ -10,7 +10,7 @@ namespace tollwick {
 namespace {
 
 // Long enough for the tray icon's requests to reach the display first.
-constexpr int kStartUpWriteDelayMs = 50;
+constexpr int kStartUpWriteDelayMs = 250;
 
 } // namespace
 

@@ -275,6 +275,51 @@ TEST(RegFile, WritesAKeyLineOnlyWhereItCarriesSomething) {
     EXPECT_EQ(FormatRegFile(old), file);
 }
 
+// Plain value lines are read when their key is first used; lines that need
+// more (escapes, deletions, hex data, odd spacing) are read at once. Within a
+// key every line still counts in file order.
+TEST(RegFile, ValuesReadLaterKeepTheirOrderWithTheLinesReadAtOnce) {
+    const std::string app = "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    const std::string file = "REGEDIT4\r\n\r\n" + app +
+                             "\\K]\r\n"
+                             "\"A\"=\"1\"\r\n"
+                             "\"B\"=dword:2\r\n"
+                             "; a comment between plain lines\r\n"
+                             "  \"C\"=\"3\"  \r\n"
+                             "\"A\"=\"x\\\\y\"\r\n" // an escape: read at once, after A=1
+                             "\"D\"=\"4\"\r\n"
+                             "\n" +
+                             app + "\\L]\n\"Z\"=\"z\"\n\n" + app +
+                             "\\K]\n"
+                             "\"B\"=-\n"           // removes the B read later
+                             "\"C\" = \"three\"\n" // spaced: read at once over C=3
+                             "@=dword:0000000A\n"
+                             "\"E\"=hex:01,02\n" +
+                             app +
+                             "\\L]\n\"Y\"=\"y\"\n"
+                             "[-HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\L]\n" +
+                             app + "\\M]\n\"Q\"=\"\xE9\"\n"; // not UTF-8: decoded
+    KeyNode root("");
+    EXPECT_TRUE(ParseRegFile(file, root).empty());
+    EXPECT_EQ(FormatRegFile(root), "REGEDIT4\n\n" + app +
+                                       "\\K]\n\"A\"=\"x\\\\y\"\n\"C\"=\"three\"\n\"D\"=\"4\"\n"
+                                       "@=dword:0000000a\n\"E\"=hex:01,02\n\n" +
+                                       app + "\\M]\n\"Q\"=\"\xC3\xA9\"\n\n");
+
+    // Looked up before anything else reads the key.
+    KeyNode again("");
+    ParseRegFile(file, again);
+    const KeyNode* k = again.findSubkey("Software")
+                           ->findSubkey("Brackwater")
+                           ->findSubkey("Tollwick")
+                           ->findSubkey("k");
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(k->findValue("d"), nullptr);
+    EXPECT_EQ(k->findValue("d")->text, "4");
+    EXPECT_EQ(k->findValue("b"), nullptr);
+    EXPECT_EQ(k->findValue("")->number, 10);
+}
+
 TEST(RegFile, AKeyWhoseValuesCannotBeWrittenRewritesTheSame) {
     // A value name holding a carriage return is kept for the run but not written, so
     // it must not make its key's line appear in one writing and vanish in the next.
