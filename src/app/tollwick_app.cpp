@@ -12,7 +12,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
-#include <iostream>
 #include <unistd.h>
 
 #include "app/resource_paths.h"
@@ -30,6 +29,7 @@
 #include "platform/atomic_file.h"
 #include "platform/remote_access.h"
 #include "platform/remote_access_factory.h"
+#include "platform/standard_error.h"
 #include "store/config_store.h"
 
 namespace tollwick {
@@ -277,8 +277,9 @@ void CTollwickApp::DrainFinishedCallsAtExit() {
     if (!finishedCalls_ || finishedCalls_->empty()) return;
     const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
     if (result.waiting > 0)
-        std::cerr << "Tollwick: " << result.waiting
-                  << " finished call(s) could not be written to the call log " << logPath_ << "\n";
+        WriteStandardError("Tollwick: " + std::to_string(result.waiting) +
+                           " finished call(s) could not be written to the call log " + logPath_ +
+                           "\n");
 }
 
 std::size_t CTollwickApp::QueuedFinishedCalls() const {

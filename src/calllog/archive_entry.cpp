@@ -1,6 +1,5 @@
 #include "calllog/archive_entry.h"
 
-#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "platform/clock.h"
+#include "platform/standard_error.h"
 
 namespace tollwick {
 
@@ -30,9 +30,8 @@ bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const Fin
 bool WriteArchiveEntry(ConfigStore& store, CallLogAppender& log, const FinishedCall& call,
                        std::vector<LogDamage>* moved) {
     const ActiveConnection& connection = call.connection;
-    std::cerr << "WriteArchiveEntry"
-              << "  " << DateTimeText(connection.startTime) << "  " << DateTimeText(call.endTime)
-              << "\n";
+    WriteStandardError("WriteArchiveEntry  " + DateTimeText(connection.startTime) + "  " +
+                       DateTimeText(call.endTime) + "\n");
 
     CallRecord record;
     record.phoneLine = call.phoneLineName;
@@ -60,11 +59,11 @@ bool WriteArchiveEntry(ConfigStore& store, CallLogAppender& log, const FinishedC
     const AppendResult appended = log.append(record);
     if (moved) moved->insert(moved->end(), appended.moved.begin(), appended.moved.end());
     if (appended.movedBytes > 0)
-        std::cerr << "WriteArchiveEntry: moved " << appended.movedBytes
-                  << " damaged bytes of the log to " << log.path() << kDamagedSuffix << ": "
-                  << DamageText(appended.moved) << "\n";
+        WriteStandardError("WriteArchiveEntry: moved " + std::to_string(appended.movedBytes) +
+                           " damaged bytes of the log to " + log.path() + kDamagedSuffix + ": " +
+                           DamageText(appended.moved) + "\n");
     if (!appended.ok) {
-        std::cerr << "WriteArchiveEntry: " << appended.message << "\n";
+        WriteStandardError("WriteArchiveEntry: " + appended.message + "\n");
         return false;
     }
 
@@ -105,18 +104,19 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
         const std::string kept = KeepPendingCalls(state->log.path(), waiting);
         state->pendingKept = !waiting.empty();
         if (!waiting.empty())
-            std::cerr << "Tollwick: " << waiting.size() << " finished call(s) not yet logged "
-                      << (kept.empty() ? std::string("could not be kept anywhere")
-                                       : "are kept in " + kept)
-                      << "\n";
+            WriteStandardError(
+                "Tollwick: " + std::to_string(waiting.size()) +
+                " finished call(s) not yet logged " +
+                (kept.empty() ? std::string("could not be kept anywhere") : "are kept in " + kept) +
+                "\n");
     };
     keeping.restore = [state]() {
         const std::string& path = state->log.path();
         const std::vector<FinishedCall> kept = ReadPendingCalls(path);
         std::vector<FinishedCall> calls = DropLoggedCalls(path, kept);
         if (calls.size() < kept.size()) {
-            std::cerr << "Tollwick: " << kept.size() - calls.size()
-                      << " kept call(s) already in the call log are not logged again\n";
+            WriteStandardError("Tollwick: " + std::to_string(kept.size() - calls.size()) +
+                               " kept call(s) already in the call log are not logged again\n");
             KeepPendingCalls(path, {calls.begin(), calls.end()});
         }
         state->pendingKept = !calls.empty();

@@ -1,11 +1,11 @@
 #include "costing/rate_schedule.h"
 
 #include <cmath>
-#include <iostream>
 #include <string>
 
 #include "costing/pricing.h"
 #include "costing/store_text.h"
+#include "platform/standard_error.h"
 #include "store/config_store.h"
 
 namespace tollwick {
@@ -100,8 +100,9 @@ void RateSchedule::LoadSchedule(ConfigStore& store, std::string_view phoneLineKe
         if (!(std::fabs(rates_[b]) <= kMaxRatePerMinute)) {
             // No rate the editor stores comes near; a call priced at it
             // would cost no finite amount.
-            std::cerr << section << ": \"" << BandName(band) << "\" " << rateText
-                      << " is out of range; " << kBandValues[b].defaultRate << " is used\n";
+            WriteStandardError(std::string(section) + ": \"" + std::string(BandName(band)) + "\" " +
+                               rateText + " is out of range; " +
+                               std::string(kBandValues[b].defaultRate) + " is used\n");
             rates_[b] = ReadAmountStoreText(kBandValues[b].defaultRate);
         }
         bandRanges_[b].clear();

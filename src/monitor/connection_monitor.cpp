@@ -1,9 +1,9 @@
 #include "monitor/connection_monitor.h"
 
-#include <iostream>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/standard_error.h"
 
 namespace tollwick {
 
@@ -26,7 +26,7 @@ void CConnectionMonitor::Trace(const char* line) const {
     if (trace_)
         trace_(line);
     else
-        std::cerr << line << std::flush;
+        WriteStandardError(line);
 }
 
 std::ptrdiff_t CConnectionMonitor::IndexOf(ConnectionHandle handle) const {

@@ -1,13 +1,13 @@
 #include "platform/remote_access_factory.h"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/posix/combined_remote_access.h"
 #include "platform/posix/nm_remote_access.h"
 #include "platform/posix/pppd_remote_access.h"
 #include "platform/posix/sim_remote_access.h"
 #include "platform/posix/sim_state.h"
+#include "platform/standard_error.h"
 
 namespace tollwick {
 
@@ -32,7 +32,7 @@ std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment() {
     std::string error;
     std::unique_ptr<RemoteAccess> access = CreateRemoteAccess(value ? value : "", &error);
     if (access) return access;
-    std::cerr << "Tollwick: TOLLWICK_REMOTE_ACCESS: " << error << "; using auto\n";
+    WriteStandardError("Tollwick: TOLLWICK_REMOTE_ACCESS: " + error + "; using auto\n");
     return CreateRemoteAccess("auto");
 }
 

@@ -1,10 +1,9 @@
 #include "store/config_store.h"
 
-#include <iostream>
-
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/standard_error.h"
 #include "store/key_tree.h"
 #include "store/reg_file.h"
 
@@ -24,14 +23,15 @@ public:
         if (status == ReadStatus::Failed) {
             // There but unreadable: never replace what cannot be read.
             const auto why = error.rfind(": ");
-            std::cerr << path_ << ": cannot be read"
-                      << (why == std::string::npos ? std::string() : error.substr(why))
-                      << "; it is left as it is and changes stay unsaved\n";
+            WriteStandardError(path_ + ": cannot be read" +
+                               (why == std::string::npos ? std::string() : error.substr(why)) +
+                               "; it is left as it is and changes stay unsaved\n");
             persist_ = false;
         } else if (status == ReadStatus::Read) {
             const auto warnings = ParseRegFile(bytes, root_);
             for (const auto& w : warnings)
-                std::cerr << path_ << ':' << w.line << ": line skipped: " << w.message << '\n';
+                WriteStandardError(path_ + ':' + std::to_string(w.line) +
+                                   ": line skipped: " + w.message + '\n');
             if (!warnings.empty()) damagedOriginal_ = std::move(bytes);
         }
         if (mode_ == Mode::ReadWrite && !resolve(kAppKeyPath, {}, false)) {
@@ -186,7 +186,7 @@ private:
         if (!damagedOriginal_.empty()) {
             // Lines that could not be read are kept beside the store before it is replaced.
             if (!WriteFileAtomically(path_ + ".bak", damagedOriginal_, 0600)) return;
-            std::cerr << path_ << ": the file as found is kept in " << path_ << ".bak\n";
+            WriteStandardError(path_ + ": the file as found is kept in " + path_ + ".bak\n");
             damagedOriginal_.clear();
         }
         // A failed write is ignored; the next change tries again.
