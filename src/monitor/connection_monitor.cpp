@@ -1,5 +1,6 @@
 #include "monitor/connection_monitor.h"
 
+#include <span>
 #include <thread>
 
 #include "platform/clock.h"
@@ -128,7 +129,15 @@ void CConnectionMonitor::MarkEnded(std::size_t index) {
 void CConnectionMonitor::Poll() {
     if (!access_) return;
 
-    std::vector<RemoteConnectionInfo> buffer(table_.size() + 1);
+    // The buffer is kept from poll to poll (taken, so that a callback that
+    // polls again gets one of its own).
+    std::vector<RemoteConnectionInfo> buffer = std::move(buffer_);
+    struct GiveBack {
+        std::vector<RemoteConnectionInfo>& kept;
+        std::vector<RemoteConnectionInfo>& taken;
+        ~GiveBack() { kept = std::move(taken); }
+    } giveBack{buffer_, buffer};
+    if (buffer.size() < table_.size() + 1) buffer.resize(table_.size() + 1);
     std::size_t count = 0;
     uint32_t result = access_->EnumConnections(buffer, count);
     if (result == remote_error::kBufferTooSmall) {
@@ -138,11 +147,10 @@ void CConnectionMonitor::Poll() {
     }
     if (result != remote_error::kSuccess) return;
     if (count > buffer.size()) count = buffer.size();
-    buffer.resize(count);
 
     for (auto& tracked : table_) tracked.entry->seenThisPoll = 0;
 
-    for (const RemoteConnectionInfo& info : buffer) {
+    for (const RemoteConnectionInfo& info : std::span(buffer).first(count)) {
         const ConnectionHandle handle = info.handle;
         RemoteConnectionStatus status;
         const uint32_t statusResult = access_->GetConnectStatus(handle, status);

@@ -82,6 +82,7 @@ private:
     Callback onDisconnection_;
     TraceSink trace_;
     std::chrono::milliseconds releaseWait_ = kDefaultReleaseWait;
+    std::vector<RemoteConnectionInfo> buffer_; // what the backend listed, kept for the next poll
 };
 
 // The phone number text of a phonebook entry: "(AREA) LOCAL" when the entry

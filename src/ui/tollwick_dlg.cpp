@@ -430,6 +430,7 @@ QMenu* CTollwickDlg::BuildTrayMenu() {
 QMenu* CTollwickDlg::ExportedTrayMenu() {
     if (exportedMenu_) return exportedMenu_;
     exportedMenu_ = BuildTrayMenu();
+    exportedExit_ = exportedMenu_->findChild<QAction*>(qs(main_controls::kExitAction));
     connect(exportedMenu_, &QMenu::aboutToShow, this, &CTollwickDlg::UpdateExportedTrayMenu);
     connect(exportedMenu_, &QMenu::triggered, this, [this](QAction* chosen) {
         // The host may have shown a menu read before a box came up.
@@ -444,9 +445,7 @@ QMenu* CTollwickDlg::ExportedTrayMenu() {
 }
 
 void CTollwickDlg::UpdateExportedTrayMenu() {
-    if (!exportedMenu_) return;
-    if (auto* exit = exportedMenu_->findChild<QAction*>(qs(main_controls::kExitAction)))
-        exit->setEnabled(!IsMessageBoxShowing());
+    if (exportedExit_) exportedExit_->setEnabled(!IsMessageBoxShowing());
 }
 
 void CTollwickDlg::ShowTrayMenu() {

@@ -151,6 +151,7 @@ private:
     CColourButton* status_ = nullptr;
     CSystemTray tray_;
     QMenu* exportedMenu_ = nullptr;
+    QPointer<QAction> exportedExit_; // its Exit, greyed at every tick while a box is up
     QTimer timer_;
     QTimer trayRetry_;
     int trayAttemptsLeft_ = 30;

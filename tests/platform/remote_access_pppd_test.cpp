@@ -135,32 +135,40 @@ TEST_F(PppdFixtureTest, HangUpSignalsOnlyTheTrackedProcess) {
 }
 
 // With no pppd running, an unchanged run directory is not read again; a pid
-// file added to it, or one rewritten in place, is still seen at once.
+// file added to it, or one rewritten in place, is still seen at once. Both
+// with the directory watched and with stamps alone.
 TEST_F(PppdFixtureTest, AnIdleRunDirectoryIsReadAgainOnlyWhenItChanges) {
     const auto past = fs::file_time_type::clock::now() - std::chrono::minutes(1);
     auto settle = [&](const std::string& path) { fs::last_write_time(path, past); };
-    PidFile("ppp0.pid", "999\n"); // left by a pppd that died
-    settle(settings.runDir + "/ppp0.pid");
-    settle(settings.runDir);
-    PppdRemoteAccess access(settings);
-    EXPECT_TRUE(Enumerate(access).empty());
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "stamps");
+        fs::remove_all(settings.runDir);
+        fs::create_directories(settings.runDir);
+        EndProcess(998);
+        EndProcess(700);
+        EndProcess(701);
+        PidFile("ppp0.pid", "998\n"); // left by a pppd that died
+        settle(settings.runDir + "/ppp0.pid");
+        settle(settings.runDir);
+        settings.watchRunDir = watched;
+        PppdRemoteAccess access(settings);
+        EXPECT_TRUE(Enumerate(access).empty());
 
-    // Changed behind a stamp that is left as it was: not read.
-    Process(998, "pppd", {"pppd", "call", "hidden"});
-    PidFile("ppp0.pid", "998\n");
-    settle(settings.runDir + "/ppp0.pid");
-    EXPECT_TRUE(Enumerate(access).empty());
+        // The pid is in use again, but the run directory is as it was: not read.
+        Process(998, "pppd", {"pppd", "call", "hidden"});
+        EXPECT_TRUE(Enumerate(access).empty());
 
-    // Rewritten in place by a new pppd.
-    Process(700, "pppd", {"pppd", "call", "provider"});
-    PidFile("ppp0.pid", "700\n");
-    std::vector<RemoteConnectionInfo> found = Enumerate(access);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].entryName, "provider");
-    // A new pid file beside it.
-    Process(701, "pppd", {"pppd", "call", "gprs"});
-    PidFile("ppp1.pid", "701\n");
-    EXPECT_EQ(Enumerate(access).size(), 2u);
+        // Rewritten in place by a new pppd.
+        Process(700, "pppd", {"pppd", "call", "provider"});
+        PidFile("ppp0.pid", "700\n");
+        std::vector<RemoteConnectionInfo> found = Enumerate(access);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].entryName, "provider");
+        // A new pid file beside it.
+        Process(701, "pppd", {"pppd", "call", "gprs"});
+        PidFile("ppp1.pid", "701\n");
+        EXPECT_EQ(Enumerate(access).size(), 2u);
+    }
 }
 
 // Under the default backend NetworkManager reports the pppd it started itself.

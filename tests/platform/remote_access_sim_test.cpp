@@ -155,6 +155,36 @@ TEST_F(SimBackendTest, PhonebookIsTheNewestCallOfTheEntry) {
     EXPECT_EQ(access.GetEntryProperties("isp", entry), remote_error::kCannotFindEntry);
 }
 
+// A state directory that is not there yet (tollwick-sim makes it at its
+// first dial) is looked at by its stamp until it can be watched; a call in
+// it is seen at once either way.
+TEST(SimBackendWatchTest, AStateDirectoryMadeLaterIsSeen) {
+    test::TempDir root;
+    const std::string dir = root.file("sim");
+    SimRemoteAccess access{dir, [] { return int64_t{100'000}; }};
+    std::vector<RemoteConnectionInfo> buffer(2);
+    std::size_t count = 0;
+    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
+    EXPECT_EQ(count, 0u);
+
+    std::filesystem::create_directory(dir);
+    ASSERT_TRUE(WriteFileAtomically(dir + "/" + sim::ConnectionFileName(1),
+                                    sim::FormatSimConnection(Call(1, "ISP", 0, 0))));
+    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(buffer[0].entryName, "ISP");
+
+    // Watched now: the next call, written by rename, and its removal.
+    ASSERT_TRUE(WriteFileAtomically(dir + "/" + sim::ConnectionFileName(2),
+                                    sim::FormatSimConnection(Call(2, "Work", 0, 0))));
+    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
+    EXPECT_EQ(count, 2u);
+    std::filesystem::remove(dir + "/" + sim::ConnectionFileName(1));
+    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(buffer[0].entryName, "Work");
+}
+
 TEST(RemoteAccessFactoryTest, BackendChosenByName) {
     test::TempDir dir;
     test::ScopedEnv simDir("TOLLWICK_SIM_DIR", dir.path().c_str());

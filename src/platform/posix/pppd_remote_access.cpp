@@ -365,7 +365,8 @@ std::string DialledNumberIn(const std::string& text, const std::string& telephon
     return {};
 }
 
-PppdRemoteAccess::PppdRemoteAccess(PppdSettings settings) : settings_(std::move(settings)) {}
+PppdRemoteAccess::PppdRemoteAccess(PppdSettings settings)
+    : settings_(std::move(settings)), runWatch_(settings_.runDir, ".pid", settings_.watchRunDir) {}
 
 int64_t PppdRemoteAccess::Now() const {
     if (settings_.nowMs) return settings_.nowMs();
@@ -572,11 +573,16 @@ void PppdRemoteAccess::Refresh() {
         if (p.ended && (p.ended->listed || p.ended->reported)) p.ended.reset();
 
     // The pid files are read again only when the run directory or one of
-    // them has changed, or a pppd still has to name its interface.
-    const PathStamp runStamp = StampPath(settings_.runDir);
+    // them has changed, or a pppd still has to name its interface. The
+    // directory's watch tells; without one, its stamp and theirs.
+    const FolderChange change = runWatch_.Check();
+    const PathStamp runStamp =
+        change == FolderChange::Unchanged ? runStamp_ : StampPath(settings_.runDir);
+    const bool unchanged = change == FolderChange::Unchanged ||
+                           (change == FolderChange::Unknown && PidFilesUnchanged(runStamp));
     const bool allNamed = std::all_of(processes_.begin(), processes_.end(),
                                       [](const Process& p) { return !p.interfaceName.empty(); });
-    if (!allNamed || !PidFilesUnchanged(runStamp)) {
+    if (!allNamed || !unchanged) {
         runStamp_ = runStamp;
         const std::map<pid_t, PidFileInfo> pidFiles =
             ReadPidFiles(settings_.runDir, settings_.netDir, pidStamps_);

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/folder_watch.h"
 #include "platform/remote_access.h"
 #include "platform/short_file.h"
 
@@ -37,6 +38,8 @@ struct PppdSettings {
     bool skipNetworkManagerPppd = false;
     // Monotonic milliseconds for demand-mode idle times; the steady clock when empty.
     std::function<int64_t()> nowMs;
+    // Changes in runDir are told by the kernel; false: found by stamps alone.
+    bool watchRunDir = true;
 };
 
 class PppdRemoteAccess final : public RemoteAccess {
@@ -107,9 +110,11 @@ private:
     PppdSettings settings_;
     std::vector<Process> processes_; // in the order first found
     RemoteHandle nextHandle_ = 1;
-    // The run directory and the pid files in it as last read.
+    // The run directory and the pid files in it as last read (used while
+    // the directory cannot be watched).
     PathStamp runStamp_;
     std::vector<std::pair<std::string, PathStamp>> pidStamps_;
+    FolderWatch runWatch_; // pid files added, removed, replaced or rewritten
 };
 
 // The number of the dial command in a peer file or chat script

@@ -14,15 +14,22 @@ constexpr uint32_t kDialFailedError = 678; // the line's error of a failed dial:
 } // namespace
 
 SimRemoteAccess::SimRemoteAccess(std::string stateDir, NowFunction now)
-    : dir_(std::move(stateDir)), now_(std::move(now)) {}
+    : dir_(std::move(stateDir)), now_(std::move(now)), watch_(dir_) {}
 
 int64_t SimRemoteAccess::Now() const { return now_ ? now_() : sim::SimNowMs(); }
 
 const std::vector<sim::SimConnection>& SimRemoteAccess::Connections() {
-    const PathStamp stamp = StampPath(dir_);
-    if (!UnchangedSince(stamp_, stamp)) {
-        connections_ = sim::LoadSimConnections(dir_);
-        stamp_ = stamp;
+    switch (watch_.Check()) {
+    case FolderChange::Unchanged: break;
+    case FolderChange::Changed: connections_ = sim::LoadSimConnections(dir_); break;
+    case FolderChange::Unknown: {
+        const PathStamp stamp = StampPath(dir_);
+        if (!UnchangedSince(stamp_, stamp)) {
+            connections_ = sim::LoadSimConnections(dir_);
+            stamp_ = stamp;
+        }
+        break;
+    }
     }
     return connections_;
 }

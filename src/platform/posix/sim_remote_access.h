@@ -1,13 +1,15 @@
 #pragma once
 // Remote access over the dial-up simulator's state directory, which
-// tollwick-sim may change at any time. Its files are replaced by rename, so
-// the directory's own stamp tells when they must be read again.
+// tollwick-sim may change at any time. The directory is read again only when
+// a watch on it (or, without one, its own stamp: its files are replaced by
+// rename) says it has changed.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/folder_watch.h"
 #include "platform/posix/sim_state.h"
 #include "platform/remote_access.h"
 #include "platform/short_file.h"
@@ -35,7 +37,8 @@ private:
 
     std::string dir_;
     NowFunction now_;
-    PathStamp stamp_;
+    FolderWatch watch_;
+    PathStamp stamp_; // used while the directory cannot be watched
     std::vector<sim::SimConnection> connections_;
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+// Tells, at one cheap look, whether anything in a folder has changed since the
+// last look: an entry added, removed or renamed, or a file in it written. The
+// kernel's change notification is used; nothing is listed or stat-ed. Where a
+// watch cannot be had (no notification, no folder yet) the answer is Unknown
+// and the caller looks for itself; every look tries to set the watch again.
+
+#include <string>
+
+namespace tollwick {
+
+enum class FolderChange {
+    Unchanged, // nothing happened in the folder since the last look
+    Changed,   // something may have: read it again
+    Unknown,   // not watched: the caller must find out another way
+};
+
+class FolderWatch {
+public:
+    // Only entries whose names end with suffix count (the folder itself
+    // always does). Without notify the answer is always Unknown.
+    explicit FolderWatch(std::string path, std::string suffix = {}, bool notify = true);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // The first look after the watch is set says Changed, so that what was
+    // there before the watch is read once.
+    FolderChange Check();
+    bool Watching() const { return watch_ >= 0; }
+
+private:
+    bool AddWatch();
+    void DropWatch();
+
+    std::string path_;
+    std::string suffix_;
+    int fd_ = -1;
+    int watch_ = -1;
+    bool fresh_ = false; // set since the last look
+};
+
+} // namespace tollwick
