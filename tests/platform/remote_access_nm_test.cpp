@@ -113,6 +113,22 @@ TEST_F(NmBackendTest, TwoCallsAtOnceAndARefusedHangUp) {
     EXPECT_EQ(events.size(), 2u);
 }
 
+// With no call up, NetworkManager is asked again only once it has said
+// something: one that hangs meanwhile is not even noticed. A call it then
+// starts is seen at once.
+TEST_F(NmBackendTest, AQuietServiceIsNotAskedAgainWhileNoCallIsUp) {
+    mock->Control({"ethernet", "Wired", "eth0"});
+    Poll(2);
+    ASSERT_TRUE(access->Reachable());
+    mock->Pause();
+    Poll(3);
+    EXPECT_TRUE(access->Reachable()) << "asked (and timed out) while nothing changed";
+    mock->Resume();
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    Poll(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"new Vodafone UK *99# modem option1"}));
+}
+
 // While NetworkManager is away nothing ends; back again with the connection
 // still active, the call goes on; back without it, the call ends.
 TEST_F(NmBackendTest, AVanishingServiceFakesNoDisconnection) {

@@ -81,12 +81,49 @@ std::string Cut(const std::string& text, std::size_t max) { return text.substr(0
 
 } // namespace
 
+// Signals that may mean the active connections changed: any signal of
+// NetworkManager's main object (PropertiesChanged of ActiveConnections among
+// them), and the service starting or going.
+constexpr const char* kManagerSignals = "type='signal',path='/org/freedesktop/NetworkManager'";
+constexpr const char* kOwnerSignals =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+    "arg0='org.freedesktop.NetworkManager'";
+
 // The connection to the bus, opened on first use and again after it broke.
 struct NmRemoteAccess::Bus {
     sd_bus* bus = nullptr;
+    bool watching = false; // the signals above are delivered
+    bool changed = true;   // one of them came since the last look
     ~Bus() { Close(); }
     void Close() {
         if (bus) bus = sd_bus_flush_close_unref(bus);
+        watching = false;
+    }
+    static int OnSignal(sd_bus_message*, void* userdata, sd_bus_error*) {
+        static_cast<Bus*>(userdata)->changed = true;
+        return 0;
+    }
+    void Watch() {
+        watching = sd_bus_add_match(bus, nullptr, kManagerSignals, OnSignal, this) >= 0 &&
+                   sd_bus_add_match(bus, nullptr, kOwnerSignals, OnSignal, this) >= 0;
+        changed = true;
+    }
+    // Whether NetworkManager may have changed since the last look; always
+    // true without the signals. Every message waiting is handled, so none
+    // piles up.
+    bool TakeChanged() {
+        if (!bus) return true;
+        int r = 0;
+        while ((r = sd_bus_process(bus, nullptr)) > 0) {
+        }
+        if (r < 0) {
+            Close();
+            return true;
+        }
+        const bool was = changed || !watching;
+        changed = false;
+        return was;
     }
     bool Open(const NmSettings& settings) {
         if (bus && sd_bus_is_open(bus) > 0) return true;
@@ -105,6 +142,7 @@ struct NmRemoteAccess::Bus {
             Close();
             return false;
         }
+        Watch();
         return true;
     }
     // A method call; the reply is owned by the caller. False on any failure.
@@ -216,6 +254,12 @@ void NmRemoteAccess::Refresh() {
     // Ended calls are released once listed or reported.
     std::erase_if(tracked_, [](const Tracked& t) { return t.gone && (t.listed || t.reported); });
 
+    // With no call up, NetworkManager is asked again only when it has said
+    // something since the last poll.
+    const bool quiet = bus_->Open(settings_) && !bus_->TakeChanged() && !retry_;
+    if (quiet && reachable_ && tracked_.empty()) return;
+    retry_ = false;
+
     std::vector<std::string> paths;
     if (!bus_->Open(settings_) ||
         !bus_->GetPaths(kManagerPath, kManager, "ActiveConnections", paths)) {
@@ -236,7 +280,10 @@ void NmRemoteAccess::Refresh() {
             continue;
         }
         Tracked found;
-        if (!Discover(path, found)) continue; // tried again next poll
+        if (!Discover(path, found)) {
+            retry_ = true; // tried again next poll
+            continue;
+        }
         if (found.handle == 0)
             unmetered_.insert(path);
         else

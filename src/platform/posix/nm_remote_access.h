@@ -6,9 +6,10 @@
 // deactivating or gone is Disconnected once, then the handle is released.
 // Hang-up deactivates that one active connection. Each poll reads the list
 // of active connections and the state of the calls it tracks, every D-Bus
-// call bounded by a time-out. While NetworkManager cannot be reached the
-// calls keep their last state (no call is taken for ended); when it is back,
-// a call whose connection is active again under a new path keeps its handle.
+// call bounded by a time-out; with no call up, only after NetworkManager has
+// signalled a change (or started or gone) since the last poll. While NetworkManager cannot be
+// reached the calls keep their last state (no call is taken for ended); when it is back, a call
+// whose connection is active again under a new path keeps its handle.
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,7 @@ private:
     RemoteHandle nextHandle_ = 1;
     bool reachable_ = false;
     bool outage_ = false; // NetworkManager was out of reach since the last good poll
+    bool retry_ = false;  // an active connection could not be read: asked again
 };
 
 } // namespace tollwick
