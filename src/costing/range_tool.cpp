@@ -50,6 +50,36 @@ std::string DayShortName(int day) {
     return day >= 0 && day < kDaysPerWeek ? kNames[day] : "";
 }
 
+std::string DayName(int day) {
+    static const char* const kNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                         "Friday", "Saturday", "Sunday"};
+    return day >= 0 && day < kDaysPerWeek ? kNames[day] : "";
+}
+
+DaySlot MoveCursor(DaySlot at, CursorMove move) {
+    constexpr int kWeekSlots = kDaysPerWeek * kSlotsPerDay;
+    int step = 0;
+    switch (move) {
+    case CursorMove::PreviousDay: step = -kSlotsPerDay; break;
+    case CursorMove::NextDay: step = kSlotsPerDay; break;
+    case CursorMove::PreviousSlot: step = -1; break;
+    case CursorMove::NextSlot: step = 1; break;
+    case CursorMove::TwoHoursBack: step = -4; break;
+    case CursorMove::TwoHoursOn: step = 4; break;
+    case CursorMove::DayStart: return {at.day, 0};
+    case CursorMove::DayEnd: return {at.day, kLastSlot};
+    }
+    const int index =
+        ((at.day * kSlotsPerDay + at.slot + step) % kWeekSlots + kWeekSlots) % kWeekSlots;
+    return {index / kSlotsPerDay, index % kSlotsPerDay};
+}
+
+std::string CursorText(DaySlot at) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d", at.slot / 2, at.slot % 2 ? 30 : 0);
+    return DayName(at.day) + " " + time;
+}
+
 std::optional<DaySlot> ChartHitAt(const std::array<ChartRect, kDaysPerWeek>& bars, int x, int y) {
     for (int day = 0; day < kDaysPerWeek; ++day)
         if (bars[day].Contains(x, y)) return DaySlot{day, SlotAtY(bars[day], y)};

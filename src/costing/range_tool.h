@@ -1,7 +1,8 @@
 #pragma once
 // The week chart's range tool without a window: which slot a point of a day
-// bar is, the four drawing states with their instruction and status texts,
-// the end-at-slot-start rule, and the copies made by the Apply Range choices.
+// bar is, the keyboard cursor over the bars, the four drawing states with
+// their instruction and status texts, the end-at-slot-start rule, and the
+// copies made by the Apply Range choices.
 
 #include <array>
 #include <optional>
@@ -37,6 +38,27 @@ struct DaySlot {
     int slot = 0;
     bool operator==(const DaySlot&) const = default;
 };
+
+// "Monday" ... "Sunday".
+std::string DayName(int day);
+
+// How the keyboard cursor moves over the chart. Half hours run on through the
+// week: the next after Monday 23:30 is Tuesday 00:00, the one after Sunday
+// 23:30 is Monday 00:00; days wrap from Sunday to Monday and back.
+enum class CursorMove {
+    PreviousDay,
+    NextDay,
+    PreviousSlot,
+    NextSlot,
+    TwoHoursBack,
+    TwoHoursOn,
+    DayStart, // 00:00 of the same day
+    DayEnd,   // 23:30 of the same day
+};
+
+DaySlot MoveCursor(DaySlot at, CursorMove move);
+// The cursor as spoken: "Monday 08:00".
+std::string CursorText(DaySlot at);
 
 // The day and slot under a point of the chart whose bars are Monday to Sunday.
 std::optional<DaySlot> ChartHitAt(const std::array<ChartRect, kDaysPerWeek>& bars, int x, int y);

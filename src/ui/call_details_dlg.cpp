@@ -17,6 +17,7 @@
 #include "store/config_store.h"
 #include "ui/apply_range_dlg.h"
 #include "ui/call_type_list.h"
+#include "ui/chart_panel.h"
 #include "ui/colour_button.h"
 #include "ui/cost_limit_dlg.h"
 #include "ui/currency_edit.h"
@@ -89,29 +90,39 @@ std::vector<ControlDesign> CallDetailsControls() {
 
 QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-// A framed area of the chart (a day bar or a key square) that its dialog
-// paints through a function; mouse events go to the dialog.
-class ChartPanel : public QWidget {
-public:
-    using Painter = std::function<void(QPainter&, const QRect&)>;
-    ChartPanel(QWidget* parent, Painter painter) : QWidget(parent), painter_(std::move(painter)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter_(painter, rect());
-        painter.setPen(Qt::black);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-private:
-    Painter painter_;
-};
-
 ChartRect ToChart(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
+
+const char* const kChartHelp =
+    "Left and Right change the day, Up and Down the half hour, Page Up and Page Down two hours, "
+    "Home and End go to the start and end of the day. 1 to 4 choose the Peak, Off-Peak, Weekend "
+    "or Other rate; Space or Enter takes the time at the cursor as the start, then the end, of "
+    "the range; Esc stops a drawing.";
+
+bool IsPressKey(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The cursor's slot outlined in black and white, so it shows on any band colour.
+void PaintSlotCursor(QPainter& painter, const QRect& bar, int top, int bottom) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(QRect(bar.left() + 1, top - 1, bar.width() - 2, bottom - top + 2));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(QRect(bar.left() + 2, top, bar.width() - 5, bottom - top - 1));
+}
+
+// Arrow heads either side of a bar pointing at the height y.
+void PaintCursorArrows(QPainter& painter, const QRect& bar, int y) {
+    constexpr int kSize = 5;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    const int left = bar.left() - 2;
+    const int right = bar.right() + 2;
+    const QPoint toRight[] = {{left, y}, {left - kSize, y - kSize}, {left - kSize, y + kSize}};
+    const QPoint toLeft[] = {{right, y}, {right + kSize, y - kSize}, {right + kSize, y + kSize}};
+    painter.drawPolygon(toRight, 3);
+    painter.drawPolygon(toLeft, 3);
+}
 
 } // namespace
 
@@ -168,8 +179,25 @@ void CCallDetailsDlg::MakeControls() {
         });
     }
 
-    static const char* const kDayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                            "Friday", "Saturday", "Sunday"};
+    // The chart as a whole, behind the bars: the keyboard's Tab stop, with the
+    // cursor's arrow heads in the gaps between the bars.
+    chart_ = new ChartPanel(
+        this,
+        [this](QPainter& painter, const QRect&) {
+            if (!chart_->hasFocus()) return;
+            const QRect bar = bars_[cursor_.day]->geometry().translated(-chart_->pos());
+            const ChartRect whole = ToChart(bar);
+            PaintCursorArrows(painter, bar,
+                              (SlotTop(whole, cursor_.slot) + SlotTop(whole, cursor_.slot + 1)) /
+                                  2);
+        },
+        ChartPanel::Frame::None);
+    chart_->setObjectName(QString::fromUtf8(n::kWeekChart));
+    chart_->setAccessibleName(QStringLiteral("Week chart"));
+    chart_->SetKeyHandler([this](const QKeyEvent& event) { return ChartKey(event); });
+    PlaceInDialogUnits(*chart_, kBarLeft - 6, kBarTop - 13, kBarStep * 6 + kBarWidth + 12,
+                       kBarHeight + 15, units);
+
     for (int day = 0; day < kDaysPerWeek; ++day) {
         auto* bar = new ChartPanel(this, [this, day](QPainter& painter, const QRect& area) {
             const ChartRect whole = ToChart(area);
@@ -180,9 +208,12 @@ void CCallDetailsDlg::MakeControls() {
                 painter.fillRect(QRect(0, top, area.width(), bottom - top),
                                  ColourOf(colours_[band < kBandCount ? band : 3]));
             }
+            if (chart_->hasFocus() && cursor_.day == day)
+                PaintSlotCursor(painter, area, SlotTop(whole, cursor_.slot),
+                                SlotTop(whole, cursor_.slot + 1));
         });
         bar->setObjectName(QString::fromUtf8(n::kDayBars[day]));
-        bar->setAccessibleName(QString::fromUtf8(kDayNames[day]));
+        bar->setAccessibleName(qs(DayName(day)));
         PlaceInDialogUnits(*bar, kBarLeft + kBarStep * day, kBarTop, kBarWidth, kBarHeight, units);
         bars_[day] = bar;
     }
@@ -193,6 +224,16 @@ void CCallDetailsDlg::MakeControls() {
         });
         key->setObjectName(QString::fromUtf8(n::kKeySquares[band]));
         key->setAccessibleName(QString::fromUtf8(kKeyNames[band]));
+        key->setAccessibleDescription(
+            QStringLiteral("Space or Enter starts a new %1 range on the week chart")
+                .arg(QString::fromUtf8(BandName(kAllBands[band]))));
+        key->SetKeyHandler([this, band](const QKeyEvent& event) {
+            if (!IsPressKey(event.key())) return false;
+            PickKey(kAllBands[band]);
+            // The start is chosen on the chart next.
+            if (tool_.state() == RangeTool::State::WaitingForStart) chart_->setFocus();
+            return true;
+        });
         PlaceInDialogUnits(*key, 226, 90 + 20 * band, 14, 14, units);
         keys_[band] = key;
     }
@@ -219,6 +260,14 @@ void CCallDetailsDlg::MakeControls() {
     connect(FindControl<CColourButton>(*this, n::kChangeKeyColours), &QPushButton::clicked, this,
             &CCallDetailsDlg::OnChangeKeyColours);
     connect(list_, &QComboBox::currentIndexChanged, this, &CCallDetailsDlg::OnSelectionChange);
+
+    // After the amounts, Tab goes to the chart, then the key squares.
+    QWidget::setTabOrder(minCost_, chart_);
+    QWidget* previous = chart_;
+    for (QWidget* key : keys_) {
+        QWidget::setTabOrder(previous, key);
+        previous = key;
+    }
 
     setMouseTracking(true);
     // Right button presses and Esc anywhere in the dialog stop a drawing.
@@ -384,6 +433,21 @@ void CCallDetailsDlg::ShowTexts() {
     instruction_->setText(QString::fromUtf8(tool_.instruction()));
     status_->setText(qs(tool_.status()));
     status_->setVisible(tool_.statusShown());
+    SpeakChart();
+}
+
+void CCallDetailsDlg::SpeakChart() {
+    std::string drawing;
+    if (tool_.state() == RangeTool::State::WaitingForStart ||
+        tool_.state() == RangeTool::State::WaitingForEnd) {
+        // The status without its trailing separator: "Peak Rate: Mon 0800".
+        drawing = tool_.status();
+        while (!drawing.empty() && (drawing.back() == ' ' || drawing.back() == '-'))
+            drawing.pop_back();
+        drawing += tool_.state() == RangeTool::State::WaitingForStart ? " choose the start. "
+                                                                      : ", choose the end. ";
+    }
+    chart_->setAccessibleDescription(qs(CursorText(cursor_) + ". " + drawing + kChartHelp));
 }
 
 void CCallDetailsDlg::TrackCursor(QPoint at) {
@@ -394,15 +458,63 @@ void CCallDetailsDlg::TrackCursor(QPoint at) {
 void CCallDetailsDlg::ClickChart(QPoint at) {
     TrackCursor(at);
     if (tool_.state() == RangeTool::State::Idle) {
-        if (const auto band = KeyHitAt(KeyRects(), at.x(), at.y())) tool_.ClickKey(*band);
-        ShowTexts();
+        if (const auto band = KeyHitAt(KeyRects(), at.x(), at.y()))
+            PickKey(*band);
+        else
+            ShowTexts();
         return;
     }
-    const auto hit = ChartHitAt(BarRects(), at.x(), at.y());
-    if (!hit) return;
-    const bool complete = tool_.ClickBar(*hit);
+    if (const auto hit = ChartHitAt(BarRects(), at.x(), at.y())) PickSlot(*hit);
+}
+
+void CCallDetailsDlg::PickKey(RateBand band) {
+    tool_.ClickKey(band);
+    ShowTexts();
+}
+
+void CCallDetailsDlg::PickSlot(DaySlot at) {
+    if (tool_.state() == RangeTool::State::Idle) return;
+    const bool complete = tool_.ClickBar(at);
     ShowTexts();
     if (complete) ApplyDrawnRange();
+}
+
+void CCallDetailsDlg::MoveChartCursor(DaySlot to) {
+    cursor_ = to;
+    timeAtCursor_->setText(qs(SlotTimeText(to.slot)));
+    SpeakChart();
+    RepaintChart();
+}
+
+void CCallDetailsDlg::RepaintChart() {
+    chart_->update();
+    for (QWidget* bar : bars_) bar->update();
+}
+
+bool CCallDetailsDlg::ChartKey(const QKeyEvent& event) {
+    static const std::pair<int, CursorMove> kMoves[] = {
+        {Qt::Key_Left, CursorMove::PreviousDay},    {Qt::Key_Right, CursorMove::NextDay},
+        {Qt::Key_Up, CursorMove::PreviousSlot},     {Qt::Key_Down, CursorMove::NextSlot},
+        {Qt::Key_PageUp, CursorMove::TwoHoursBack}, {Qt::Key_PageDown, CursorMove::TwoHoursOn},
+        {Qt::Key_Home, CursorMove::DayStart},       {Qt::Key_End, CursorMove::DayEnd},
+    };
+    for (const auto& [key, move] : kMoves) {
+        if (event.key() != key) continue;
+        MoveChartCursor(MoveCursor(cursor_, move));
+        return true;
+    }
+    if (event.key() >= Qt::Key_1 && event.key() < Qt::Key_1 + kBandCount) {
+        // As a click on that key square: a band is chosen only when idle.
+        PickKey(kAllBands[event.key() - Qt::Key_1]);
+        return true;
+    }
+    if (IsPressKey(event.key())) {
+        // As a click on the bar at the cursor.
+        timeAtCursor_->setText(qs(SlotTimeText(cursor_.slot)));
+        PickSlot(cursor_);
+        return true;
+    }
+    return false;
 }
 
 void CCallDetailsDlg::ApplyDrawnRange() {
@@ -414,7 +526,7 @@ void CCallDetailsDlg::ApplyDrawnRange() {
             schedule_.AddRange(tool_.band(), copy);
         schedule_.BuildBandGrid();
         SetChanged();
-        for (QWidget* bar : bars_) bar->update();
+        RepaintChart();
     }
     tool_.Finish();
     ShowTexts();
@@ -466,6 +578,10 @@ void CCallDetailsDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CCallDetailsDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The cursor shows while the chart has the keyboard focus.
+    if (watched == chart_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        RepaintChart();
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         CancelDrawing();

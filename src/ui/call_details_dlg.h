@@ -1,7 +1,7 @@
 #pragma once
 // The Call Details dialog (dialog 133): the tariff of each call type on the
 // current phone line, its rates, minimum call cost and week chart of rate
-// bands drawn with the mouse, and its cost limit. It owns the schedule of the
+// bands drawn with the mouse or the keyboard, and its cost limit. It owns the schedule of the
 // call type shown; the Apply button marks unsaved changes.
 
 #include <QDialog>
@@ -15,11 +15,13 @@
 #include "costing/rate_schedule.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 
 namespace tollwick {
 
 class CallTypeListModel;
+class ChartPanel;
 class CColourButton;
 class CCurrencyEdit;
 class CTollwickApp;
@@ -39,6 +41,7 @@ inline constexpr const char* kChangeKeyColours = "changeKeyColoursButton";
 inline constexpr std::array<const char*, 7> kDayBars = {"mondayBar",   "tuesdayBar", "wednesdayBar",
                                                         "thursdayBar", "fridayBar",  "saturdayBar",
                                                         "sundayBar"};
+inline constexpr const char* kWeekChart = "weekChart";
 inline constexpr std::array<const char*, 4> kKeySquares = {"peakKey", "offPeakKey", "weekendKey",
                                                            "otherKey"};
 inline constexpr const char* kInstruction = "instruction";
@@ -60,6 +63,8 @@ public:
     // The key of the call type shown.
     const std::string& ShownKey() const { return shownKey_; }
     const RangeTool& Tool() const { return tool_; }
+    // The keyboard cursor over the chart.
+    DaySlot ChartCursor() const { return cursor_; }
     // The sub-dialog open now, if any.
     QDialog* OpenSubDialog() const { return sub_; }
 
@@ -94,6 +99,14 @@ private:
     void Load(const std::string& key);
     void Save(const std::string& key);
     void ShowTexts();
+    // The chart's accessible description: the cursor, the drawing, the keys.
+    void SpeakChart();
+    // The range tool's steps, for a click or a key.
+    void PickKey(RateBand band);
+    void PickSlot(DaySlot at);
+    bool ChartKey(const QKeyEvent& event);
+    void MoveChartCursor(DaySlot to);
+    void RepaintChart();
     void ApplyDrawnRange();
     void CancelDrawing();
     void SetChanged();
@@ -108,12 +121,14 @@ private:
     std::string shownName_;
     KeyColours colours_ = kDefaultKeyColours;
     RangeTool tool_;
+    DaySlot cursor_;
     bool loading_ = false;
 
     QComboBox* list_ = nullptr;
     CallTypeListModel* rows_ = nullptr;
     std::array<CCurrencyEdit*, kBandCount> rates_{};
     CCurrencyEdit* minCost_ = nullptr;
+    ChartPanel* chart_ = nullptr;
     std::array<QWidget*, kDaysPerWeek> bars_{};
     std::array<QWidget*, kBandCount> keys_{};
     QLabel* instruction_ = nullptr;

@@ -59,6 +59,33 @@ TEST(RangeToolTest, AnEndEndsTheRangeAtTheStartOfTheClickedSlot) {
     }
 }
 
+TEST(RangeToolTest, TheKeyboardCursorRunsOnThroughTheWeek) {
+    struct Case {
+        DaySlot from;
+        CursorMove move;
+        DaySlot to;
+        const char* spoken;
+    } cases[] = {
+        {{0, 16}, CursorMove::NextSlot, {0, 17}, "Monday 08:30"},
+        {{0, 47}, CursorMove::NextSlot, {1, 0}, "Tuesday 00:00"},
+        {{6, 47}, CursorMove::NextSlot, {0, 0}, "Monday 00:00"},
+        {{0, 0}, CursorMove::PreviousSlot, {6, 47}, "Sunday 23:30"},
+        {{2, 10}, CursorMove::NextDay, {3, 10}, "Thursday 05:00"},
+        {{6, 10}, CursorMove::NextDay, {0, 10}, "Monday 05:00"},
+        {{0, 10}, CursorMove::PreviousDay, {6, 10}, "Sunday 05:00"},
+        {{4, 46}, CursorMove::TwoHoursOn, {5, 2}, "Saturday 01:00"},
+        {{1, 2}, CursorMove::TwoHoursBack, {0, 46}, "Monday 23:00"},
+        {{3, 20}, CursorMove::DayStart, {3, 0}, "Thursday 00:00"},
+        {{3, 20}, CursorMove::DayEnd, {3, 47}, "Thursday 23:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoken);
+        const DaySlot to = MoveCursor(c.from, c.move);
+        EXPECT_EQ(to, c.to);
+        EXPECT_EQ(CursorText(to), c.spoken);
+    }
+}
+
 TEST(RangeToolTest, DrawingGoesThroughItsStatesWithTheirTexts) {
     RangeTool tool;
     EXPECT_EQ(tool.instruction(), RangeTool::kChooseKey);

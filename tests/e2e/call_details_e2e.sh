@@ -2,9 +2,10 @@
 # Call Details on a virtual desktop with the simulator backend, driven through
 # the accessibility tree: Peak at 0.10 a minute is drawn on the week chart for
 # weekdays 08:00-18:00 over an all Off-Peak timetable and stored by OK, so
-# tollwick-cli prices a Monday 09:00-09:10 call at 1.00 in one Peak segment; a
-# cost limit set in the Cost Limit dialog brings the limit warning on the
-# next simulated call.
+# tollwick-cli prices a Monday 09:00-09:10 call at 1.00 in one Peak segment;
+# Peak on Saturday 10:00-12:00 is then drawn with key presses only, so a
+# Saturday 10:00-10:10 call is 1.00 in Peak too; a cost limit set in the Cost
+# Limit dialog brings the limit warning on the next simulated call.
 # Usage: call_details_e2e.sh TOLLWICK TOLLWICK_SIM TOLLWICK_CLI SCREENSHOT_DIR
 set -uo pipefail
 scenario=call-details tollwick=$1 sim=$2 cli=$3 screens=$4
@@ -78,6 +79,32 @@ echo "$priced"
 [ "$(wc -l <<<"$priced")" -eq 2 ] || fail "not one segment"
 grep -q '^Peak Rate	  0:10:00	1.000000$' <<<"$priced" || fail "the segment is not ten Peak minutes"
 
+step "Peak is drawn Saturday 10:00-12:00 with the keyboard"
+driver press Tollwick Costings || fail "cannot press Costings again"
+driver wait "$details" || fail "no Call Details dialog"
+chart focus "$details" "Week chart" || fail "cannot focus the week chart"
+keys_into "^$details\$" key 1 Right Right Right Right Right || fail "cannot choose Peak and Saturday"
+keys_into "^$details\$" key --delay 20 --repeat 20 Down || fail "cannot move to 10:00"
+spoken=$(chart description "$details" "Week chart")
+[[ $spoken == "Saturday 10:00. Peak Rate: choose the start. "* ]] ||
+  fail "the chart does not say where its cursor is: $spoken"
+keys_into "^$details\$" key space || fail "cannot take the start"
+keys_into "^$details\$" key --delay 20 --repeat 4 Down || fail "cannot move to 12:00"
+shot call-details-04-keyboard
+keys_into "^$details\$" key Return || fail "cannot take the end"
+driver wait "Apply Range" || fail "no Apply Range dialog after the keyboard's end"
+keys_into '^Apply Range$' key Return || fail "cannot take the selected day only"
+driver gone "Apply Range" || fail "Apply Range did not close"
+driver press "$details" OK || fail "cannot press OK"
+driver gone "$details" || fail "Call Details did not close"
+wait_for 10 grep -q '"Peak Rate Range6"="05140517"' "$store" ||
+  fail "the keyboard's range is not stored: $(grep 'Peak Rate Range' "$store")"
+priced=$("$cli" price --type "Local Call" --start "2026-12-19 10:00:00" --end "2026-12-19 10:10:00") ||
+  fail "price failed: $priced"
+echo "$priced"
+[ "$(sed -n 1p <<<"$priced" | cut -f2)" = "1.00" ] || fail "a Saturday 10:00-10:10 call is not 1.00"
+grep -q '^Peak Rate	  0:10:00	1.000000$' <<<"$priced" || fail "the Saturday segment is not ten Peak minutes"
+
 step "a cost limit is set in the Cost Limit dialog"
 driver press Tollwick Costings || fail "cannot press Costings again"
 driver wait "$details" || fail "no Call Details dialog"
@@ -87,7 +114,7 @@ chart choose "Cost Limit" "Limit by Cost" || fail "cannot choose a cost limit"
 chart focus "Cost Limit" "Cost limit" || fail "cannot focus the cost limit"
 keys_into '^Cost Limit$' key End shift+Left || fail "cannot select the limit's last digit"
 keys_into '^Cost Limit$' type --delay 50 "1" || fail "cannot type the limit"
-shot call-details-04-cost-limit
+shot call-details-05-cost-limit
 driver press "Cost Limit" OK || fail "cannot press OK in Cost Limit"
 driver gone "Cost Limit" || fail "Cost Limit did not close"
 driver press "$details" OK || fail "cannot press OK"
@@ -98,7 +125,7 @@ grep -qx '"CostLimit"="0.010000"' "$store" || fail "the cost limit is not stored
 step "the next call passes the limit and is warned"
 "$sim" dial Work --connect-after 1 >/dev/null || fail "tollwick-sim dial Work"
 driver wait 'Oh dear' --containing 'entry Work has' --timeout 15 || fail "no limit warning for Work"
-shot call-details-05-warning
+shot call-details-06-warning
 driver press 'Oh dear' No --containing 'entry Work has' || fail "cannot answer the warning"
 
 echo "PASS"

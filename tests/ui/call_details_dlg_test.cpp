@@ -1,5 +1,5 @@
 // The Call Details dialog over a started application: ranges drawn with
-// mouse clicks on the week chart and applied through Apply Range, the Apply
+// mouse clicks or keys on the week chart and applied through Apply Range, the Apply
 // mark, saving and reloading, switching call types, and the sub-dialogs.
 
 #include <gtest/gtest.h>
@@ -194,6 +194,139 @@ TEST_F(CallDetailsDlgTest, RangesDrawnWithTheMouseAreCopiedAsChosen) {
         EXPECT_TRUE(ApplyEnabled(*dialog));
         dialog->reject();
     }
+}
+
+TEST_F(CallDetailsDlgTest, RangesDrawnWithKeysAreTheSameAsWithTheMouse) {
+    struct Press {
+        Qt::Key key;
+        int times = 1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Press> keys; // on the chart, its cursor starting at Monday 00:00
+        int choice;
+        std::vector<bool> offered;
+        std::vector<uint32_t> added;
+        const char* status;
+    } cases[] = {
+        {"Peak Mon 0800-1800 to all week days",
+         {{Qt::Key_1}, {Qt::Key_Down, 16}, {Qt::Key_Space}, {Qt::Key_Down, 20}, {Qt::Key_Return}},
+         1,
+         {true, true, false, true},
+         {0x00100023, 0x01100123, 0x02100223, 0x03100323, 0x04100423},
+         "Peak Rate: Mon 0800 - Mon 1800"},
+        {"Off-Peak Sat 2200-Sun 0200 to both weekend days",
+         {{Qt::Key_2},
+          {Qt::Key_Left, 2},
+          {Qt::Key_End},
+          {Qt::Key_Up, 3},
+          {Qt::Key_Space},
+          {Qt::Key_Down, 8},
+          {Qt::Key_Space}},
+         2,
+         {true, false, true, true},
+         {0x052C0603, 0x062C062F, 0x00000003},
+         "Off Peak Rate: Sat 2200 - Sun 0200"},
+        {"Mon 2300-Tue 0030 to all days",
+         {{Qt::Key_4},
+          {Qt::Key_End},
+          {Qt::Key_Up},
+          {Qt::Key_Enter},
+          {Qt::Key_Down, 3},
+          {Qt::Key_Enter}},
+         3,
+         {true, true, false, true},
+         {0x002E0100, 0x012E0200, 0x022E0300, 0x032E0400, 0x042E0500, 0x052E0600, 0x062E062F,
+          0x00000000},
+         "Other Rate: Mon 2300 - Tue 0030"},
+        {"an end at 0000 ends with the day before's last slot",
+         {{Qt::Key_1},
+          {Qt::Key_Right},
+          {Qt::Key_PageDown, 10},
+          {Qt::Key_Space},
+          {Qt::Key_PageDown, 2},
+          {Qt::Key_Space}},
+         0,
+         {true, true, false, true},
+         {0x0128012F},
+         "Peak Rate: Tue 2000 - Wed 0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dialog = Open();
+        Click(*dialog, names::kApply);
+        QWidget* chart = Control(*dialog, names::kWeekChart);
+        ASSERT_NE(chart, nullptr);
+        const std::size_t before = dialog->Schedule().rangeLog().size();
+        AnswerApplyRange(c.choice);
+        for (const Press& press : c.keys)
+            for (int i = 0; i < press.times; ++i) Key(*chart, press.key);
+        EXPECT_EQ(offered_, c.offered);
+        EXPECT_EQ(AddedSince(*dialog, before), c.added);
+        EXPECT_EQ(Text(*dialog, names::kStatus), c.status);
+        EXPECT_FALSE(Shown(*dialog, names::kStatus));
+        EXPECT_EQ(dialog->Tool().state(), RangeTool::State::Idle);
+        EXPECT_TRUE(ApplyEnabled(*dialog));
+        EXPECT_TRUE(dialog->isVisible()); // Enter on the chart is not OK
+        dialog->reject();
+    }
+}
+
+TEST_F(CallDetailsDlgTest, TheChartAndKeySquaresAreTabStopsThatSayWhereTheCursorIs) {
+    auto dialog = Open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QWidget* chart = Control(*dialog, names::kWeekChart);
+    Control(*dialog, names::kMinCallCost)->setFocus();
+    std::vector<std::string> order;
+    for (int i = 0; i < 6; ++i) {
+        Key(*QApplication::focusWidget(), Qt::Key_Tab);
+        order.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{names::kWeekChart, names::kKeySquares[0],
+                                               names::kKeySquares[1], names::kKeySquares[2],
+                                               names::kKeySquares[3], names::kOk}));
+
+    // Space on a key square is a click on it, and the start is chosen next.
+    QWidget* weekendKey = Control(*dialog, names::kKeySquares[2]);
+    weekendKey->setFocus();
+    Key(*weekendKey, Qt::Key_Space);
+    EXPECT_EQ(dialog->Tool().state(), RangeTool::State::WaitingForStart);
+    EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseStart);
+    EXPECT_EQ(QApplication::focusWidget(), chart);
+    EXPECT_EQ(chart->accessibleName(), "Week chart");
+    EXPECT_TRUE(chart->accessibleDescription().startsWith(
+        "Monday 00:00. Weekend Rate: choose the start. Left and Right change the day"));
+
+    // The Weekend band's rules hold for keys as for clicks.
+    Key(*chart, Qt::Key_Space); // Monday: ignored
+    EXPECT_EQ(dialog->Tool().state(), RangeTool::State::WaitingForStart);
+    for (int i = 0; i < 5; ++i) Key(*chart, Qt::Key_Right);
+    for (int i = 0; i < 17; ++i) Key(*chart, Qt::Key_Down);
+    EXPECT_EQ(dialog->ChartCursor(), (DaySlot{5, 17}));
+    EXPECT_EQ(Text(*dialog, names::kTimeAtCursor), "0830");
+    Key(*chart, Qt::Key_Space);
+    EXPECT_EQ(Text(*dialog, names::kStatus), "Weekend Rate: Sat 0830 - ");
+    EXPECT_TRUE(chart->accessibleDescription().startsWith(
+        "Saturday 08:30. Weekend Rate: Sat 0830, choose the end. "));
+    Key(*chart, Qt::Key_1); // a key while drawing changes nothing
+    EXPECT_EQ(dialog->Tool().band(), RateBand::Weekend);
+    Key(*chart, Qt::Key_Down, Qt::NoModifier);
+    for (int i = 0; i < 3; ++i) Key(*chart, Qt::Key_PageDown);
+    const QImage picture = GrabPng(*dialog, "call-details-keyboard");
+    // The cursor at Saturday 15:00 is outlined in black over the Weekend colour.
+    const QRect saturday = Control(*dialog, names::kDayBars[5])->geometry();
+    const ChartRect bar{saturday.x(), saturday.y(), saturday.width(), saturday.height()};
+    EXPECT_EQ(picture.pixelColor(saturday.x() + 1, SlotTop(bar, 30)), QColor(0, 0, 0));
+    EXPECT_EQ(picture.pixelColor(saturday.center().x(), (SlotTop(bar, 30) + SlotTop(bar, 31)) / 2),
+              QColor(255, 255, 255));
+
+    // Esc on the chart stops the drawing and never closes the dialog.
+    Key(*chart, Qt::Key_Escape);
+    EXPECT_EQ(dialog->Tool().state(), RangeTool::State::Idle);
+    EXPECT_FALSE(Shown(*dialog, names::kStatus));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(chart->accessibleDescription().startsWith("Saturday 15:00. Left and Right"));
 }
 
 TEST_F(CallDetailsDlgTest, SavingStoresTheDrawnChartAndAReloadShowsIt) {
