@@ -437,11 +437,12 @@ std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) 
     std::deque<std::string> decoded; // the lines that needed it, at stable places
     std::vector<std::string_view> lines;
     lines.reserve(text.size() / 24 + 1); // a typical value line's length
+    const bool ascii = IsAscii(text);    // then every line is UTF-8
     std::string_view all = text;
     while (!all.empty()) {
         const auto nl = all.find('\n');
         const std::string_view line = all.substr(0, nl);
-        if (IsValidUtf8(line)) {
+        if (ascii || IsValidUtf8(line)) {
             lines.push_back(line);
         } else {
             decoded.push_back(Windows1252ToUtf8(line));

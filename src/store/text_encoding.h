@@ -8,6 +8,8 @@
 namespace tollwick {
 
 bool IsValidUtf8(std::string_view bytes);
+// Only seven-bit characters: valid UTF-8 and Windows-1252 alike.
+bool IsAscii(std::string_view bytes);
 // Little-endian UTF-16 (an odd last byte is dropped, lone surrogates become U+FFFD).
 std::string Utf16LeToUtf8(std::string_view bytes);
 // Windows-1252, the "ANSI" code page of English and Western European systems.
