@@ -7,7 +7,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <map>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace tollwick {
@@ -45,10 +44,16 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+// The lines of the text (a last line feed ends the last line). Split by hand:
+// a string stream's locale set-up would stay resident in the program.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
     return lines;
 }
 
@@ -383,13 +388,16 @@ std::optional<unsigned long long> PppdRemoteAccess::StartTimeOf(pid_t pid) const
     if (open == std::string::npos || close == std::string::npos || close < open)
         return std::nullopt;
     if (stat.substr(open + 1, close - open - 1) != "pppd") return std::nullopt;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string field;
     // Field 22 of the stat line is the start time; the fields after ")" begin at 3.
-    for (int n = 3; rest >> field; ++n) {
-        if (n == 22) return ParseUnsigned(field);
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    std::size_t at = close + 1;
+    for (int n = 3;; ++n) {
+        while (at < stat.size() && isSpace(stat[at])) ++at;
+        if (at == stat.size()) return std::nullopt;
+        const std::size_t begin = at;
+        while (at < stat.size() && !isSpace(stat[at])) ++at;
+        if (n == 22) return ParseUnsigned(stat.substr(begin, at - begin));
     }
-    return std::nullopt;
 }
 
 PppdRemoteAccess::Link PppdRemoteAccess::NewLink() {
