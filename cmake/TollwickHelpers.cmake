@@ -11,6 +11,17 @@ function(tollwick_library name)
   endif()
 endfunction()
 
+# tollwick_test_executable(NAME SOURCES...)
+# An executable of the tests tree: it reaches the headers of tests/ and src/
+# and knows where the sources and the build are.
+function(tollwick_test_executable name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE
+    TOLLWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TOLLWICK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
 # tollwick_test(NAME SOURCES... [LINK libs...] [ENV var=value...] [LOCK resource])
 # A GoogleTest executable registered with ctest test by test; LOCK keeps its
 # tests from running beside others that hold the same resource.
@@ -24,12 +35,8 @@ function(tollwick_test name)
     list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
   find_package(GTest REQUIRED)
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  tollwick_test_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    TOLLWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TOLLWICK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
@@ -44,12 +51,8 @@ function(tollwick_benchmark name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK;ENV" ${ARGN})
   find_package(benchmark REQUIRED)
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  tollwick_test_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
-  target_compile_definitions(${name} PRIVATE
-    TOLLWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TOLLWICK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
   set_tests_properties(${name} PROPERTIES LABELS benchmark ENVIRONMENT "${ARG_ENV}")
 endfunction()
@@ -64,8 +67,7 @@ function(tollwick_fuzzer name)
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 15)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  tollwick_test_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LINK})

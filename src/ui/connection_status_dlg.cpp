@@ -314,18 +314,14 @@ void CConnectionStatusDlg::AskAfterEnd() {
     accept();
 }
 
-void CConnectionStatusDlg::OnNext() {
-    busy_ = true;
-    if (!ShowConnection(Which::Next))
-        ShowMessageBox(this, QString::fromUtf8(kNoConnections), QString::fromUtf8(kNextCaption),
-                       MessageIcon::Information, MessageButtons::Ok);
-    busy_ = false;
-}
+void CConnectionStatusDlg::OnNext() { StepTo(Which::Next, kNextCaption); }
 
-void CConnectionStatusDlg::OnPrevious() {
+void CConnectionStatusDlg::OnPrevious() { StepTo(Which::Previous, kPreviousCaption); }
+
+void CConnectionStatusDlg::StepTo(Which which, const char* caption) {
     busy_ = true;
-    if (!ShowConnection(Which::Previous))
-        ShowMessageBox(this, QString::fromUtf8(kNoConnections), QString::fromUtf8(kPreviousCaption),
+    if (!ShowConnection(which))
+        ShowMessageBox(this, QString::fromUtf8(kNoConnections), QString::fromUtf8(caption),
                        MessageIcon::Information, MessageButtons::Ok);
     busy_ = false;
 }

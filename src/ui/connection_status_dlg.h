@@ -92,6 +92,9 @@ private:
     void OnInitDialog();
     void OnNext();
     void OnPrevious();
+    // Shows the previous or next connection; when there is none, says so
+    // under the caption.
+    void StepTo(Which which, const char* caption);
     void OnCancel();
     void AskAfterEnd();
     void ShowLimitControls(int limitType, bool bandCounted);

@@ -13,26 +13,12 @@ source "$(dirname "$0")/e2e_desktop.sh"
 run_on_private_bus "$@"
 start_desktop
 start_trayer
-chart() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
-visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-# Keys into the window of that title once it is active.
-keys_into() { # title, xdotool arguments...
-  local title=$1; shift
-  local id
-  id=$(xdotool search --onlyvisible --name "$title" | head -n1)
-  [ -n "$id" ] || return 1
-  xdotool windowactivate --sync "$id" 2>/dev/null
-  xdotool "$@"
-}
 details="BT Call Details"
 line='HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1'
 
 # Work is a Local Call; Local Call's stored timetable is Off-Peak all week.
-cat >"$store" <<REG
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Phone Entries]
-"Work"="Local Call"
+store_entries "Work=Local Call"
+cat >>"$store" <<REG
 
 [$line\Costings\Local Call]
 "NumOffPeakTimeRanges"=dword:00000001
@@ -40,29 +26,26 @@ REGEDIT4
 REG
 
 step "Costings opens Call Details from the main window"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tollwick" /Embedding >"$work/tollwick.log" 2>&1 &
-pids+=($!)
+start_tollwick /Embedding
 wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window created"
-sleep 1
-double_click_tray
-wait_for 10 visible '^Tollwick$' || fail "double click on the tray icon did not open the main window"
+open_from_tray
 driver press Tollwick Costings || fail "cannot press Costings"
 driver wait "$details" || fail "no Call Details dialog"
 shot call-details-01-opened
 
 step "Peak is set to 0.10 a minute"
-chart focus "$details" "Peak rate" || fail "cannot focus the Peak rate"
+grid focus "$details" "Peak rate" || fail "cannot focus the Peak rate"
 keys_into "^$details\$" key End shift+Left shift+Left || fail "cannot select the Peak rate's digits"
 keys_into "^$details\$" type --delay 50 "10" || fail "cannot type the Peak rate"
 keys_into "^$details\$" key Tab || fail "cannot leave the Peak rate"
 
 step "Peak is drawn Monday 08:00-18:00 and applied to all week days"
-chart click "$details" "Peak key" || fail "cannot click the Peak key"
-chart click-slot "$details" Monday 16 || fail "cannot click Monday 08:00"
-chart click-slot "$details" Monday 36 || fail "cannot click Monday 18:00"
+grid click "$details" "Peak key" || fail "cannot click the Peak key"
+grid click-slot "$details" Monday 16 || fail "cannot click Monday 08:00"
+grid click-slot "$details" Monday 36 || fail "cannot click Monday 18:00"
 driver wait "Apply Range" || fail "no Apply Range dialog"
 shot call-details-02-apply-range
-chart choose "Apply Range" "To all week days similarly" || fail "cannot choose all week days"
+grid choose "Apply Range" "To all week days similarly" || fail "cannot choose all week days"
 driver press "Apply Range" OK || fail "cannot press OK in Apply Range"
 driver gone "Apply Range" || fail "Apply Range did not close"
 shot call-details-03-drawn
@@ -82,10 +65,10 @@ grep -q '^Peak Rate	  0:10:00	1.000000$' <<<"$priced" || fail "the segment is no
 step "Peak is drawn Saturday 10:00-12:00 with the keyboard"
 driver press Tollwick Costings || fail "cannot press Costings again"
 driver wait "$details" || fail "no Call Details dialog"
-chart focus "$details" "Week chart" || fail "cannot focus the week chart"
+grid focus "$details" "Week chart" || fail "cannot focus the week chart"
 keys_into "^$details\$" key 1 Right Right Right Right Right || fail "cannot choose Peak and Saturday"
 keys_into "^$details\$" key --delay 20 --repeat 20 Down || fail "cannot move to 10:00"
-spoken=$(chart description "$details" "Week chart")
+spoken=$(grid description "$details" "Week chart")
 [[ $spoken == "Saturday 10:00. Peak Rate: choose the start. "* ]] ||
   fail "the chart does not say where its cursor is: $spoken"
 keys_into "^$details\$" key space || fail "cannot take the start"
@@ -110,8 +93,8 @@ driver press Tollwick Costings || fail "cannot press Costings again"
 driver wait "$details" || fail "no Call Details dialog"
 driver press "$details" "Cost Limit" || fail "cannot press Cost Limit"
 driver wait "Cost Limit" || fail "no Cost Limit dialog"
-chart choose "Cost Limit" "Limit by Cost" || fail "cannot choose a cost limit"
-chart focus "Cost Limit" "Cost limit" || fail "cannot focus the cost limit"
+grid choose "Cost Limit" "Limit by Cost" || fail "cannot choose a cost limit"
+grid focus "Cost Limit" "Cost limit" || fail "cannot focus the cost limit"
 keys_into '^Cost Limit$' key End shift+Left || fail "cannot select the limit's last digit"
 keys_into '^Cost Limit$' type --delay 50 "1" || fail "cannot type the limit"
 shot call-details-05-cost-limit

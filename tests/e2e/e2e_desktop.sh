@@ -17,21 +17,67 @@ run_on_private_bus() {
   fi
 }
 
+work=
 pids=()
 cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
-  rm -rf "$work"
+  [ -n "$work" ] && rm -rf "$work"
+}
+
+# Fails unless every TOOL is on PATH.
+require_tools() { # tool...
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)"; exit 1; }
+  done
+}
+require_pyatspi() {
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    { echo "FAIL: python3-pyatspi is not installed (scripts/setup installs it)"; exit 1; }
+}
+
+# The scenario's own folder in $work, removed at exit after every process in
+# $pids has been ended; made once. The caller's display is not the scenario's.
+make_work() {
+  [ -n "$work" ] && return 0
+  unset DISPLAY WAYLAND_DISPLAY
+  work=$(mktemp -d /tmp/tollwick-e2e-XXXXXX)
+  trap cleanup EXIT
+  trap 'exit 1' TERM INT HUP
+}
+
+# HOME, the XDG folders and the simulator's folder inside $work, no display
+# yet; the store's path in $store.
+private_home() {
+  make_work
+  mkdir -p "$screens" "$work/home" "$work/config/Brackwater" "$work/data" "$work/runtime" "$work/sim"
+  chmod 700 "$work/runtime"
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+  export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
+  export TOLLWICK_REMOTE_ACCESS=simulator TOLLWICK_SIM_DIR=$work/sim
+  unset QT_QPA_PLATFORM SESSION_MANAGER XDG_CURRENT_DESKTOP DESKTOP_SESSION
+  store=$XDG_CONFIG_HOME/Brackwater/Tollwick.reg
+}
+
+# at-spi2-core's bus launcher on the session bus, once it answers.
+start_a11y_bus() {
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 a11y_ready || fail "the accessibility bus did not start"
 }
 
 step() { echo "== $*"; }
 shot() { [ -n "${DISPLAY:-}" ] && import -window root "$screens/$1.png" 2>/dev/null; }
+# The logs in $work that fail shows.
+failure_logs=${failure_logs:-'tollwick*.log'}
 fail() {
   echo "FAIL: $*"
   shot "failure-${scenario:-e2e}"
-  driver windows 2>/dev/null | sed 's/^/window: /'
-  echo "--- tollwick output"; cat "$work"/tollwick*.log 2>/dev/null
+  [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && driver windows 2>/dev/null | sed 's/^/window: /'
+  echo "--- output ($failure_logs)"
+  [ -n "$work" ] && (cd "$work" && cat $failure_logs) 2>/dev/null
   exit 1
 }
 
@@ -72,22 +118,9 @@ start_desktop() {
     echo "SKIP: Xvfb is not installed"
     exit 77
   fi
-  for tool in openbox trayer xdotool import /usr/libexec/at-spi-bus-launcher; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)"; exit 1; }
-  done
-  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-    { echo "FAIL: python3-pyatspi is not installed (scripts/setup installs it)"; exit 1; }
-
-  work=$(mktemp -d /tmp/tollwick-e2e-XXXXXX)
-  trap cleanup EXIT
-  trap 'exit 1' TERM INT HUP
-  mkdir -p "$screens" "$work/home" "$work/config/Brackwater" "$work/data" "$work/runtime" "$work/sim"
-  chmod 700 "$work/runtime"
-  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-  export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
-  export TOLLWICK_REMOTE_ACCESS=simulator TOLLWICK_SIM_DIR=$work/sim
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
-  store=$XDG_CONFIG_HOME/Brackwater/Tollwick.reg
+  require_tools openbox trayer xdotool xwininfo xprop import /usr/libexec/at-spi-bus-launcher
+  require_pyatspi
+  private_home
 
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -106,9 +139,7 @@ start_desktop() {
     kill "$wm" 2>/dev/null
     [ "$attempt" = 3 ] && fail "openbox did not start: $(tail -n 5 "$work/openbox.log")"
   done
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
-  pids+=($!)
-  wait_for 20 a11y_ready || fail "the accessibility bus did not start"
+  start_a11y_bus
 }
 
 # trayer is started once the window manager runs; on a loaded machine it now
@@ -128,9 +159,14 @@ start_trayer() {
   fail "trayer did not start"
 }
 
-# Starts Tollwick in the background; its pid in $tollwick_pid.
-start_tollwick() {
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tollwick" >"$work/tollwick.log" 2>&1 &
+# Starts Tollwick with ARGs in the background; its pid in $tollwick_pid. The
+# first one's output goes to tollwick.log, the Nth's to tollwick-N.log.
+tollwick_runs=0
+start_tollwick() { # arg...
+  local log=tollwick.log
+  tollwick_runs=$((tollwick_runs + 1))
+  [ $tollwick_runs -gt 1 ] && log=tollwick-$tollwick_runs.log
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tollwick" "$@" >"$work/$log" 2>&1 &
   tollwick_pid=$!
   pids+=($tollwick_pid)
   sleep 2
@@ -138,20 +174,57 @@ start_tollwick() {
   wait_for 30 driver running || fail "Tollwick is not in the accessibility tree"
 }
 
+# Ends Tollwick (PID, else $tollwick_pid) with SIGTERM.
+stop_tollwick() { # [pid]
+  local pid=${1:-$tollwick_pid}
+  kill -TERM "$pid" 2>/dev/null
+  wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
+}
+
+# A window of that title (a regular expression) is on screen.
+visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+main_visible() { visible '^Tollwick$'; }
+# Keys into the window of that title once it is active.
+keys_into() { # title, xdotool arguments...
+  local title=$1; shift
+  local id
+  id=$(xdotool search --onlyvisible --name "$title" | head -n1)
+  [ -n "$id" ] || return 1
+  xdotool windowactivate --sync "$id" 2>/dev/null
+  xdotool "$@"
+}
+
+# trayer's panel as X, Y, WIDTH and HEIGHT assignments; none when a window
+# went away while xdotool searched.
+panel_geometry() {
+  local geometry
+  geometry=$(xdotool search --name '^panel$' getwindowgeometry --shell 2>/dev/null | head -n 5)
+  [[ $geometry == *HEIGHT=* ]] && echo "$geometry"
+}
+
 # Double-clicks Tollwick's icon once it is docked.
 double_click_tray() {
+  local geometry
   wait_for 20 tray_docked || fail "no Tollwick icon in the tray"
-  eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
+  geometry=$(wait_for 10 panel_geometry) || fail "trayer's panel is gone"
+  eval "$geometry"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
+}
+
+# Opens the main window with a double click on the tray icon.
+open_from_tray() {
+  double_click_tray
+  wait_for 10 main_visible || fail "double click on the tray icon did not open the main window"
 }
 
 # Opens the tray icon's menu with a right click; true once the menu is shown
 # (a new window of process PID).
 open_tray_menu() { # pid
-  local before
+  local before geometry
   before=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l)
   wait_for 20 tray_docked || return 1
-  eval "$(xdotool search --name '^panel$' getwindowgeometry --shell | head -n 5)"
+  geometry=$(wait_for 10 panel_geometry) || return 1
+  eval "$geometry"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
   wait_for 10 bash -c "[ \$(xdotool search --onlyvisible --pid $1 2>/dev/null | wc -l) -gt $before ]"
 }
@@ -174,3 +247,28 @@ for line in sys.stdin:
 # Whether |A - B| <= TOLERANCE.
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
 has_records() { [ "$(logged)" -ge "$1" ]; }
+grid() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
+
+# The browser: a stand-in xdg-open, first on PATH, that records in
+# $work/opened what it is asked to open.
+stand_in_browser() {
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+  chmod +x "$work/bin/xdg-open"
+  export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
+}
+
+# Writes a store that registers the phone entries given as ENTRY=CALL_TYPE.
+store_entries() { # entry=call type...
+  local pair
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Phone Entries]\n'
+    for pair in "$@"; do printf '"%s"="%s"\n' "${pair%%=*}" "${pair#*=}"; done
+  } >"$store"
+}
+# Adds to the store a cost limit of 0.00 for CALL_TYPE on phone line 1: its
+# calls are warned about as soon as they are timed.
+zero_cost_limit() { # call type
+  printf '\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1\\Costings\\%s]\n' "$1"
+  printf '"LimitType"=dword:00000002\n"CostLimit"="0.000000"\n"CostRateLimitFlags"=dword:0000000f\n'
+} >>"$store"

@@ -15,14 +15,8 @@ start_desktop
 # Both ends of a logged call are within this many seconds of the simulator's.
 slack=2
 
-registered() { # entries registered to Local Call, then extra store lines
-  {
-    echo REGEDIT4
-    echo
-    echo '[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Phone Entries]'
-    for entry in "$@"; do echo "\"$entry\"=\"Local Call\""; done
-  } >"$store"
-}
+# Writes a store that registers the entries to Local Call.
+registered() { store_entries "${@/%/=Local Call}"; }
 
 sim_dial() { "$sim" dial "$1" --connect-after 1 >/dev/null || fail "tollwick-sim dial $1"; }
 sim_hangup() { "$sim" hangup "$1" >/dev/null || fail "tollwick-sim hangup $1"; }
@@ -31,13 +25,7 @@ call_connected() { "$sim" list | grep $'\t'"$1"$'\t' | grep -q $'\tconnected'; }
 case $scenario in
 warning)
   registered Work Work2
-  cat >>"$store" <<'REG'
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
-"LimitType"=dword:00000002
-"CostLimit"="0.000000"
-"CostRateLimitFlags"=dword:0000000f
-REG
+  zero_cost_limit "Local Call"
   start_trayer
   start_tollwick
 
@@ -87,8 +75,7 @@ status)
   sleep 2 # both are being timed
 
   step "Status opens the Connection Status dialog"
-  double_click_tray
-  driver wait Tollwick --timeout 10 || fail "double click did not open the main window"
+  open_from_tray
   driver press Tollwick Status || fail "no Status button"
   shown_window() { driver windows | grep -xE 'Work|Home'; }
   wait_for 10 shown_window >/dev/null || fail "no Connection Status dialog"
@@ -128,8 +115,7 @@ late-tray)
     fail "the late tray got no icon"
   sleep 1
   shot late-tray
-  double_click_tray
-  driver wait Tollwick --timeout 10 || fail "the tray icon does not open the window"
+  open_from_tray
   driver press Tollwick OK || fail "no OK button"
   driver gone Tollwick --timeout 10 || fail "OK did not put the window into the tray"
   ;;
@@ -149,8 +135,7 @@ REG
   sleep 2
   sim_hangup Work
   wait_for 15 has_records 1 || fail "the first call was not logged"
-  kill -TERM "$tollwick_pid"
-  wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
+  stop_tollwick
   log=$XDG_DATA_HOME/Brackwater/Tollwick.log
   [ -f "$log" ] || log=$(find "$work" -name Tollwick.log | head -n1)
   for _ in $(seq 13); do cat "$log" "$log" >"$log.new" && mv "$log.new" "$log"; done
@@ -238,6 +223,5 @@ REG
 esac
 
 step "SIGTERM ends Tollwick"
-kill -TERM "$tollwick_pid"
-wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
+stop_tollwick
 echo "PASS"

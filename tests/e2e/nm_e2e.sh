@@ -28,18 +28,8 @@ DBUS_SESSION_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS /usr/bin/python3 -m dbusmock \
 pids+=($!)
 control wait || fail "the NetworkManager mock did not start"
 
-cat >"$store" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Phone Entries]
-"Vodafone UK"="Local Call"
-"Three"="National Call"
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\National Call]
-"LimitType"=dword:00000002
-"CostLimit"="0.000000"
-"CostRateLimitFlags"=dword:0000000f
-REG
+store_entries "Vodafone UK=Local Call" "Three=National Call"
+zero_cost_limit "National Call"
 start_trayer
 vodafone=$(control modem "Vodafone UK" '*99#' modem0) || fail "no modem connection in the mock"
 start_tollwick
@@ -78,6 +68,5 @@ wait_for 20 gone_from_nm || fail "Three is still active in NetworkManager: $(con
 wait_for 30 has_records 2 || fail "Three was not logged: $("$cli" log dump)"
 
 step "SIGTERM ends Tollwick"
-kill -TERM "$tollwick_pid"
-wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
+stop_tollwick
 echo "PASS"

@@ -12,7 +12,6 @@ source "$(dirname "$0")/e2e_desktop.sh"
 run_on_private_bus "$@"
 start_desktop
 start_trayer
-grid() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
 last_record() { "$cli" log dump 2>/dev/null | tail -n 1; }
 call() { # ENTRY: a call of a few seconds, logged
   local before

@@ -12,12 +12,11 @@ source "$(dirname "$0")/e2e_desktop.sh"
 run_on_private_bus "$@"
 start_desktop
 start_trayer
-grid() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
 
 # Peak until 12:00 every day, Off-Peak after it, for Local Call on line 1.
+store_entries "Work=Local Call"
 {
-  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Phone Entries]\n"Work"="Local Call"\n\n'
-  printf '[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1\\Costings\\Local Call]\n'
+  printf '\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1\\Costings\\Local Call]\n'
   printf '"MinCallCost"="0.000000"\n"Peak Rate"="0.600000"\n"Off Peak Rate"="0.300000"\n'
   printf '"NumPeakTimeRanges"=dword:00000007\n"NumOffPeakTimeRanges"=dword:00000007\n'
   printf '"NumWeekendTimeRanges"=dword:00000000\n"NumOtherTimeRanges"=dword:00000000\n'
@@ -25,7 +24,7 @@ grid() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
     printf '"Peak Rate Range%d"="%02X00%02X17"\n' $((d + 1)) "$d" "$d"
     printf '"Off Peak Rate Range%d"="%02X18%02X2F"\n' $((d + 1)) "$d" "$d"
   done
-} >"$store"
+} >>"$store"
 
 # A fixed-offset zone whose local time is 11:59:50 eight seconds from now.
 export TZ=$(/usr/bin/python3 -c '
@@ -52,16 +51,15 @@ wait_for 15 has_records 1 || fail "the call was not logged"
 "$cli" log dump | grep -q '"band":1' || fail "no Off-Peak segment: $("$cli" log dump)"
 
 step "the report lists the call; a double click on it shows its chart"
-double_click_tray
-driver wait Tollwick --timeout 10 || fail "double click did not open the main window"
+open_from_tray
 driver press Tollwick Reports || fail "no Reports button"
 driver wait 'Connection Summary' --timeout 10 || fail "the report did not open"
 shot report-01-summary
-/usr/bin/python3 "$e2e_dir/atspi_grid.py" double-click-cell 'Connection Summary' Calls 0 0 ||
+grid double-click-cell 'Connection Summary' Calls 0 0 ||
   fail "could not double-click the call's row"
 driver wait 'Cost Breakdown' --timeout 10 || fail "no Cost Breakdown dialog"
 shot report-02-breakdown
-chart=$(/usr/bin/python3 "$e2e_dir/atspi_grid.py" description 'Cost Breakdown' 'Cost breakdown chart')
+chart=$(grid description 'Cost Breakdown' 'Cost breakdown chart')
 echo "chart: $chart"
 case $chart in
   "Peak Rate: "*"; Off Peak Rate: "*) ;;
@@ -71,7 +69,7 @@ driver press 'Cost Breakdown' OK || fail "no OK in the Cost Breakdown dialog"
 driver gone 'Cost Breakdown' --timeout 10 || fail "the Cost Breakdown dialog stayed"
 
 step "a call that ends while the report is open appears on Refresh"
-rows() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" rows 'Connection Summary' Calls; }
+rows() { grid rows 'Connection Summary' Calls; }
 [ "$(rows)" = 1 ] || fail "the report shows $(rows) rows before the second call"
 "$sim" dial Work --number 5550100 --connect-after 0 >/dev/null || fail "sim dial failed"
 sleep 4

@@ -8,34 +8,18 @@
 set -uo pipefail
 scenario=settings tollwick=$1 screens=$2
 source "$(dirname "$0")/e2e_desktop.sh"
-for tool in xmessage gio desktop-file-validate xwininfo; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)"; exit 1; }
-done
+require_tools xmessage gio desktop-file-validate xwininfo
 run_on_private_bus "$@"
 start_desktop
 start_trayer
 
-# The browser: a stand-in that records what it is asked to open.
-mkdir -p "$work/bin"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
+stand_in_browser
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 entry=$XDG_CONFIG_HOME/autostart/Tollwick.desktop
 box="Automatically run Tollwick at desktop login"
 
-visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-main_visible() { visible '^Tollwick$'; }
 panel=$(xdotool search --name '^panel$' | head -n1)
 tray_icons() { xwininfo -children -id "$panel" | grep -c '^ *0x'; }
-open_from_tray() {
-  double_click_tray
-  wait_for 10 main_visible || fail "double click on the tray icon did not open the main window"
-}
-stop() {
-  kill -TERM "$1" 2>/dev/null
-  wait_for 10 bash -c "! kill -0 $1 2>/dev/null" || fail "Tollwick did not end on SIGTERM"
-}
 splash_up() { # pid: a window of the splash's size is shown
   xdotool search --onlyvisible --pid "$1" 2>/dev/null | while read -r w; do
     [ "$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')" = "384x317" ] && echo "$w"
@@ -60,12 +44,11 @@ shot settings-01-splash
 wait_for 10 splash_gone "$first" || fail "the splash did not close by itself"
 [ $((SECONDS - shown_at)) -ge 3 ] || fail "the splash closed after $((SECONDS - shown_at)) s"
 main_visible && fail "the main window is visible after the splash"
-stop "$first"
+stop_tollwick "$first"
 
 step "ticking the start box and OK writes a valid autostart entry"
-"$tollwick" /Embedding >"$work/tollwick2.log" 2>&1 &
-second=$!
-pids+=($second)
+start_tollwick /Embedding
+second=$tollwick_pid
 wait_for 15 xdotool search --name '^Tollwick$' >/dev/null || fail "no main window created"
 open_from_tray
 driver press Tollwick Settings || fail "cannot press Settings"
@@ -83,7 +66,7 @@ step "Help in the main window opens its page"
 driver press Tollwick Help || fail "cannot press Help"
 wait_for 10 test -s "$work/opened" || fail "Help opened nothing"
 grep -q 'main-window.html$' "$work/opened" || fail "Help opened $(cat "$work/opened")"
-stop "$second"
+stop_tollwick "$second"
 
 step "the entry, launched as the desktop launches it, starts Tollwick hidden in the tray"
 before=$(tray_icons)
@@ -110,6 +93,6 @@ wait_for 5 bash -c "! /usr/bin/python3 '$e2e_dir/atspi_driver.py' checked 'Tollw
 driver press "Tollwick Settings" OK || fail "cannot press OK"
 wait_for 10 bash -c "! test -e '$entry'" || fail "the autostart entry is still there"
 main_visible || fail "the main window went away"
-stop "$third"
+stop_tollwick "$third"
 
 echo "PASS"

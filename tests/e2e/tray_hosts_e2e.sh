@@ -17,26 +17,14 @@ menu_state() { sni menu | grep "^$1"$'\t' | cut -f2; }
 # can take screenshots) and the accessibility bus; no X server at all.
 start_wayland_desktop() {
   command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
-  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-    { echo "FAIL: python3-pyatspi is not installed (scripts/setup installs it)"; exit 1; }
-  work=$(mktemp -d /tmp/tollwick-e2e-XXXXXX)
-  trap cleanup EXIT
-  trap 'exit 1' TERM INT HUP
-  mkdir -p "$screens" "$work/home" "$work/config/Brackwater" "$work/data" "$work/runtime" "$work/sim"
-  chmod 700 "$work/runtime"
-  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-  export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
-  export TOLLWICK_REMOTE_ACCESS=simulator TOLLWICK_SIM_DIR=$work/sim
-  unset DISPLAY SESSION_MANAGER
-  store=$XDG_CONFIG_HOME/Brackwater/Tollwick.reg
+  require_pyatspi
+  private_home
   weston --backend=headless-backend.so --use-pixman --debug --socket=wayland-e2e \
     --width=1024 --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
   pids+=($!)
   wait_for 20 test -S "$XDG_RUNTIME_DIR/wayland-e2e" || fail "weston did not start"
   export WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
-  pids+=($!)
-  wait_for 20 a11y_ready || fail "the accessibility bus did not start"
+  start_a11y_bus
 }
 # Screenshots through the compositor (weston --debug allows its screenshooter).
 wayland_shot() {
@@ -51,12 +39,7 @@ case $scenario in
   *) echo "usage: $0 x11|wayland ..."; exit 2 ;;
 esac
 
-cat >"$store" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\Phone Entries]
-"Work"="Local Call"
-REG
+store_entries "Work=Local Call"
 
 step "a StatusNotifierItem host on the session bus"
 sni serve >"$work/sni.log" 2>&1 &

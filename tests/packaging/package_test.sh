@@ -8,41 +8,13 @@
 set -uo pipefail
 build=$1 screens=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup installs it)"; exit 1; }
-done
+scenario=package failure_logs='*.log'
+source "$here/../e2e/e2e_desktop.sh"
+require_tools cpack dpkg dpkg-deb dpkg-shlibdeps file
+command -v dbus-run-session >/dev/null && run_on_private_bus "$@"
+make_work
 
-if [ -z "${TOLLWICK_E2E_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
-  export TOLLWICK_E2E_BUS=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
-
-work=$(mktemp -d /tmp/tollwick-package-XXXXXX)
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT HUP
-fail() {
-  echo "FAIL: $*"
-  [ -n "${DISPLAY:-}" ] && import -window root "$screens/package-failure.png" 2>/dev/null
-  cat "$work"/*.log 2>/dev/null | tail -40
-  exit 1
-}
-wait_for() {
-  local seconds=$1; shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.2
-  done
-}
-
-echo "== package"
+step "package"
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || fail "cpack"
 deb=$(ls "$work"/out/tollwick_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || fail "no .deb made"
@@ -53,7 +25,7 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 
-echo "== installed into a clean root"
+step "installed into a clean root"
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
@@ -66,32 +38,11 @@ grep -q '^usage: tollwick-cli' "$work/cli-help.txt" || fail "unexpected tollwick
 "$root/usr/bin/tollwick-sim" help >/dev/null 2>&1 || fail "tollwick-sim help failed"
 
 if command -v Xvfb >/dev/null && command -v trayer >/dev/null; then
-  echo "== the installed entry starts tollwick in the tray"
-  mkdir -p "$work/home" "$work/config" "$work/data" "$work/runtime" "$work/bin" "$work/sim"
-  chmod 700 "$work/runtime"
-  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-  export XDG_RUNTIME_DIR=$work/runtime XDG_CACHE_HOME=$work/cache
-  export TOLLWICK_REMOTE_ACCESS=simulator TOLLWICK_SIM_DIR=$work/sim
-  export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-  unset WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER XDG_CURRENT_DESKTOP DESKTOP_SESSION
-  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
-  chmod +x "$work/bin/xdg-open"
-  export PATH=$work/bin:$root/usr/bin:$PATH
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  exec 3>&-
-  wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=:$(head -n1 "$work/display")
-  # The accessibility bus is started by the session bus: with our folders, so
-  # that runs side by side never share its socket.
-  dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_CACHE_HOME DISPLAY 2>/dev/null
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-    >"$work/trayer.log" 2>&1 &
-  pids+=($!)
-  wait_for 20 xdotool search --name '^panel$' >/dev/null || fail "trayer did not start"
+  step "the installed entry starts tollwick in the tray"
+  start_desktop
+  stand_in_browser
+  export PATH=$root/usr/bin:$PATH
+  start_trayer
   panel=$(xdotool search --name '^panel$' | head -n1)
   icons() { xwininfo -children -id "$panel" | grep -c '^ *0x'; }
   before=$(icons)
@@ -100,9 +51,9 @@ if command -v Xvfb >/dev/null && command -v trayer >/dev/null; then
   entry=$root/usr/share/applications/org.brackwater.Tollwick.desktop
   exec_line=$(sed -n 's/^Exec=//p' "$entry")
   [ "$exec_line" = tollwick ] || fail "unexpected Exec line: $exec_line"
-  $exec_line >"$work/tollwick.log" 2>&1 &
-  pid=$!
-  pids+=($pid)
+  tollwick=$exec_line
+  start_tollwick
+  pid=$tollwick_pid
   more_icons() { [ "$(icons)" -gt "$before" ]; }
   wait_for 20 more_icons || fail "no tray icon"
   [ "$(readlink "/proc/$pid/exe")" = "$root/usr/bin/tollwick" ] || fail "not the installed tollwick ran"
@@ -110,26 +61,20 @@ if command -v Xvfb >/dev/null && command -v trayer >/dev/null; then
   classes=$(for w in $(xdotool search --pid "$pid"); do xprop -id "$w" WM_CLASS; done | grep '"')
   grep -q '"tollwick", "Tollwick"' <<<"$classes" ||
     fail "no window of class Tollwick (the entry's StartupWMClass): $classes"
-  import -window root "$screens/package-tray.png" 2>/dev/null
+  shot package-tray
 
-  if /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
-    echo "== the installed tollwick opens its installed help"
-    eval "$(xdotool getwindowgeometry --shell "$panel" | head -n 5)"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
-    wait_for 10 xdotool search --onlyvisible --name '^Tollwick$' >/dev/null ||
-      fail "the tray icon did not open the window"
-    /usr/bin/python3 "$here/../e2e/atspi_driver.py" press Tollwick Help || fail "cannot press Help"
-    wait_for 10 test -s "$work/opened" || fail "Help opened nothing"
-    grep -qx "file://$root/usr/share/tollwick/help/main-window.html" "$work/opened" ||
-      fail "Help opened $(cat "$work/opened"), not the installed page"
-  fi
-  kill -TERM "$pid"
-  wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "tollwick did not end on SIGTERM"
+  step "the installed tollwick opens its installed help"
+  open_from_tray
+  driver press Tollwick Help || fail "cannot press Help"
+  wait_for 10 test -s "$work/opened" || fail "Help opened nothing"
+  grep -qx "file://$root/usr/share/tollwick/help/main-window.html" "$work/opened" ||
+    fail "Help opened $(cat "$work/opened"), not the installed page"
+  stop_tollwick
 else
   echo "SKIP: the desktop part (Xvfb or trayer is not installed)"
 fi
 
-echo "== removed"
+step "removed"
 dpkg --root="$root" --log=/dev/null -r tollwick >"$work/remove.log" 2>&1 || fail "dpkg -r"
 left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o ! -type d -print)
 [ -z "$left" ] || fail "files left after removal: $left"
