@@ -137,5 +137,24 @@ void BM_PollNetworkManager(benchmark::State& state) {
 }
 BENCHMARK(BM_PollNetworkManager)->Unit(benchmark::kMicrosecond);
 
+// NetworkManager with only a wired connection active (no call): the poll of
+// an idle heartbeat under the default backend.
+void BM_PollNetworkManagerIdle(benchmark::State& state) {
+    const std::string missing = test::NmMock::Missing();
+    if (!missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
+    test::NmMock mock;
+    mock.Control({"ethernet", "Wired", "eth0"});
+    NmSettings settings;
+    settings.busAddress = mock.address();
+    settings.callTimeoutUs = 2'000'000;
+    NmRemoteAccess access(settings);
+    CConnectionMonitor monitor(&access);
+    for (auto _ : state) monitor.Poll();
+}
+BENCHMARK(BM_PollNetworkManagerIdle)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace tollwick
