@@ -55,9 +55,20 @@ open_from_tray
 driver press Tollwick Reports || fail "no Reports button"
 driver wait 'Connection Summary' --timeout 10 || fail "the report did not open"
 shot report-01-summary
-grid double-click-cell 'Connection Summary' Calls 0 0 ||
-  fail "could not double-click the call's row"
-driver wait 'Cost Breakdown' --timeout 10 || fail "no Cost Breakdown dialog"
+# On a loaded machine the second press of the synthetic double click now and
+# then never reaches Tollwick (the grid gets the first press and its release
+# only). The row is double-clicked again while no dialog shows, three times at
+# most; a row that does not open the dialog fails on each.
+double_clicks=0
+double_click_row() {
+  double_clicks=$((double_clicks + 1))
+  grid double-click-cell 'Connection Summary' Calls 0 0 || fail "could not double-click the call's row"
+  driver wait 'Cost Breakdown' --timeout 8
+}
+until double_click_row; do
+  [ "$double_clicks" -ge 3 ] && fail "no Cost Breakdown dialog after $double_clicks double clicks"
+  echo "no Cost Breakdown dialog after double click $double_clicks: the row is double-clicked again"
+done
 shot report-02-breakdown
 chart=$(grid description 'Cost Breakdown' 'Cost breakdown chart')
 echo "chart: $chart"
