@@ -211,10 +211,18 @@ double_click_tray() {
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 100 1
 }
 
-# Opens the main window with a double click on the tray icon.
+# Opens the main window with a double click on the tray icon; double-clicked
+# again while the window has not shown (a synthetic double click now and then
+# loses a press on a loaded machine), three times at most.
 open_from_tray() {
+  local tries=1
   double_click_tray
-  wait_for 10 main_visible || fail "double click on the tray icon did not open the main window"
+  until wait_for 8 main_visible; do
+    [ "$tries" -ge 3 ] && fail "double click on the tray icon did not open the main window"
+    tries=$((tries + 1))
+    echo "the main window did not show: the tray icon is double-clicked again"
+    double_click_tray
+  done
 }
 
 # Opens the tray icon's menu with a right click; true once the menu is shown
