@@ -31,7 +31,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import Driver, _children, _name, _role  # noqa: E402
+from atspi_driver import _children, _name, _role, command_window  # noqa: E402
 
 KEY_UP = 0xFF52
 KEY_DOWN = 0xFF54
@@ -114,13 +114,8 @@ def menu(ui, window, path):
 
 
 def main(argv):
-    if len(argv) < 4:
-        sys.exit(__doc__)
+    ui, window = command_window(argv, __doc__, "atspi_choice")
     command = argv[1]
-    ui = Driver()
-    window = ui.wait_window(argv[2], timeout=10)
-    if window is None:
-        sys.exit("atspi_choice: no window %r" % argv[2])
     if command == "current":
         combo, _ = wait_combo(ui, window, argv[3])
         if combo is None:

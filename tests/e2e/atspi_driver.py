@@ -205,6 +205,18 @@ class Driver:
         return None if node is None else node_text(node)
 
 
+def command_window(argv, usage, tool):
+    """For a helper run as TOOL COMMAND WINDOW ARG...: the driver and the
+    window once it shows; exits with the usage or a message otherwise."""
+    if len(argv) < 4:
+        sys.exit(usage)
+    ui = Driver()
+    window = ui.wait_window(argv[2], timeout=10)
+    if window is None:
+        sys.exit("%s: no window %r" % (tool, argv[2]))
+    return ui, window
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Drive Tollwick through AT-SPI.")
     parser.add_argument("--app", default="Tollwick")

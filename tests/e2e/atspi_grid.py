@@ -31,7 +31,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import Driver  # noqa: E402
+from atspi_driver import command_window  # noqa: E402
 
 
 def centre(node):
@@ -64,13 +64,8 @@ def find_control(ui, window, command, name):
 
 
 def main(argv):
-    if len(argv) < 4:
-        sys.exit(__doc__)
+    ui, window = command_window(argv, __doc__, "atspi_grid")
     command = argv[1]
-    ui = Driver()
-    window = ui.wait_window(argv[2], timeout=10)
-    if window is None:
-        sys.exit("atspi_grid: no window %r" % argv[2])
     control = find_control(ui, window, command, argv[3])
     if control is None:
         sys.exit("atspi_grid: no control %r in %r" % (argv[3], argv[2]))

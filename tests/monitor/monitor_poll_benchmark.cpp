@@ -117,22 +117,29 @@ void BM_PollSimulatorIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_PollSimulatorIdle);
 
+bool SkippedWithoutNmMock(benchmark::State& state) {
+    const std::string missing = test::NmMock::Missing();
+    if (missing.empty()) return false;
+    state.SkipWithError(missing.c_str());
+    return true;
+}
+
+NmSettings NmSettingsFor(const test::NmMock& mock) {
+    NmSettings settings;
+    settings.busAddress = mock.address();
+    settings.callTimeoutUs = 2'000'000;
+    return settings;
+}
+
 // NetworkManager (python3-dbusmock on a private bus) with two calls up and a
 // wired connection beside them.
 void BM_PollNetworkManager(benchmark::State& state) {
-    const std::string missing = test::NmMock::Missing();
-    if (!missing.empty()) {
-        state.SkipWithError(missing.c_str());
-        return;
-    }
+    if (SkippedWithoutNmMock(state)) return;
     test::NmMock mock;
     mock.Control({"ethernet", "Wired", "eth0"});
     mock.Control({"modem", "Vodafone UK", "*99#", "modem0"});
     mock.Control({"pppoe", "DSL", "ppp1"});
-    NmSettings settings;
-    settings.busAddress = mock.address();
-    settings.callTimeoutUs = 2'000'000;
-    NmRemoteAccess access(settings);
+    NmRemoteAccess access(NmSettingsFor(mock));
     MeasurePolls(access, state);
 }
 BENCHMARK(BM_PollNetworkManager)->Unit(benchmark::kMicrosecond);
@@ -140,17 +147,10 @@ BENCHMARK(BM_PollNetworkManager)->Unit(benchmark::kMicrosecond);
 // NetworkManager with only a wired connection active (no call): the poll of
 // an idle heartbeat under the default backend.
 void BM_PollNetworkManagerIdle(benchmark::State& state) {
-    const std::string missing = test::NmMock::Missing();
-    if (!missing.empty()) {
-        state.SkipWithError(missing.c_str());
-        return;
-    }
+    if (SkippedWithoutNmMock(state)) return;
     test::NmMock mock;
     mock.Control({"ethernet", "Wired", "eth0"});
-    NmSettings settings;
-    settings.busAddress = mock.address();
-    settings.callTimeoutUs = 2'000'000;
-    NmRemoteAccess access(settings);
+    NmRemoteAccess access(NmSettingsFor(mock));
     CConnectionMonitor monitor(&access);
     for (auto _ : state) monitor.Poll();
 }

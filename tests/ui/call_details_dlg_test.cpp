@@ -128,20 +128,30 @@ TEST_F(CallDetailsDlgTest, OpensOnLocalCallWithTheDefaultTimetableAndApplyEnable
               "Local Call");
 }
 
-TEST_F(CallDetailsDlgTest, RangesDrawnWithTheMouseAreCopiedAsChosen) {
-    struct Case {
-        const char* what;
-        RateBand band;
-        DaySlot start, endClick;
-        int choice;
-        std::vector<bool> offered;
-        std::vector<uint32_t> added;
-        const char* status;
-    } cases[] = {
+struct KeyPress {
+    Qt::Key key;
+    int times = 1;
+};
+
+// One range drawn, by the mouse and by keys, and what it must add.
+struct Drawing {
+    const char* what;
+    RateBand band;
+    DaySlot start, endClick;    // the mouse's clicks
+    std::vector<KeyPress> keys; // on the chart, its cursor starting at Monday 00:00
+    int choice;
+    std::vector<bool> offered;
+    std::vector<uint32_t> added;
+    const char* status;
+};
+
+const std::vector<Drawing>& Drawings() {
+    static const std::vector<Drawing> drawings = {
         {"Peak Mon 0800-1800 to all week days",
          RateBand::Peak,
          {0, 16},
          {0, 36},
+         {{Qt::Key_1}, {Qt::Key_Down, 16}, {Qt::Key_Space}, {Qt::Key_Down, 20}, {Qt::Key_Return}},
          1,
          {true, true, false, true},
          {0x00100023, 0x01100123, 0x02100223, 0x03100323, 0x04100423},
@@ -150,72 +160,6 @@ TEST_F(CallDetailsDlgTest, RangesDrawnWithTheMouseAreCopiedAsChosen) {
          RateBand::OffPeak,
          {5, 44},
          {6, 4},
-         2,
-         {true, false, true, true},
-         {0x052C0603, 0x062C062F, 0x00000003},
-         "Off Peak Rate: Sat 2200 - Sun 0200"},
-        {"Mon 2300-Tue 0030 to all days",
-         RateBand::Other,
-         {0, 46},
-         {1, 1},
-         3,
-         {true, true, false, true},
-         {0x002E0100, 0x012E0200, 0x022E0300, 0x032E0400, 0x042E0500, 0x052E0600, 0x062E062F,
-          0x00000000},
-         "Other Rate: Mon 2300 - Tue 0030"},
-        {"an end clicked at 0000 ends with the day before's last slot",
-         RateBand::Peak,
-         {1, 40},
-         {2, 0},
-         0,
-         {true, true, false, true},
-         {0x0128012F},
-         "Peak Rate: Tue 2000 - Wed 0000"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto dialog = Open();
-        Click(*dialog, names::kApply); // saved: Apply off
-        ASSERT_FALSE(ApplyEnabled(*dialog));
-        const std::size_t before = dialog->Schedule().rangeLog().size();
-        ClickKey(*dialog, c.band);
-        EXPECT_TRUE(Shown(*dialog, names::kStatus));
-        EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseStart);
-        ClickSlot(*dialog, c.start.day, c.start.slot);
-        EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseEnd);
-        AnswerApplyRange(c.choice);
-        ClickSlot(*dialog, c.endClick.day, c.endClick.slot);
-        EXPECT_EQ(offered_, c.offered);
-        EXPECT_EQ(AddedSince(*dialog, before), c.added);
-        EXPECT_EQ(Text(*dialog, names::kStatus), c.status);
-        EXPECT_FALSE(Shown(*dialog, names::kStatus));
-        EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseKey);
-        EXPECT_EQ(dialog->Tool().state(), RangeTool::State::Idle);
-        EXPECT_TRUE(ApplyEnabled(*dialog));
-        dialog->reject();
-    }
-}
-
-TEST_F(CallDetailsDlgTest, RangesDrawnWithKeysAreTheSameAsWithTheMouse) {
-    struct Press {
-        Qt::Key key;
-        int times = 1;
-    };
-    struct Case {
-        const char* what;
-        std::vector<Press> keys; // on the chart, its cursor starting at Monday 00:00
-        int choice;
-        std::vector<bool> offered;
-        std::vector<uint32_t> added;
-        const char* status;
-    } cases[] = {
-        {"Peak Mon 0800-1800 to all week days",
-         {{Qt::Key_1}, {Qt::Key_Down, 16}, {Qt::Key_Space}, {Qt::Key_Down, 20}, {Qt::Key_Return}},
-         1,
-         {true, true, false, true},
-         {0x00100023, 0x01100123, 0x02100223, 0x03100323, 0x04100423},
-         "Peak Rate: Mon 0800 - Mon 1800"},
-        {"Off-Peak Sat 2200-Sun 0200 to both weekend days",
          {{Qt::Key_2},
           {Qt::Key_Left, 2},
           {Qt::Key_End},
@@ -228,6 +172,9 @@ TEST_F(CallDetailsDlgTest, RangesDrawnWithKeysAreTheSameAsWithTheMouse) {
          {0x052C0603, 0x062C062F, 0x00000003},
          "Off Peak Rate: Sat 2200 - Sun 0200"},
         {"Mon 2300-Tue 0030 to all days",
+         RateBand::Other,
+         {0, 46},
+         {1, 1},
          {{Qt::Key_4},
           {Qt::Key_End},
           {Qt::Key_Up},
@@ -240,6 +187,9 @@ TEST_F(CallDetailsDlgTest, RangesDrawnWithKeysAreTheSameAsWithTheMouse) {
           0x00000000},
          "Other Rate: Mon 2300 - Tue 0030"},
         {"an end at 0000 ends with the day before's last slot",
+         RateBand::Peak,
+         {1, 40},
+         {2, 0},
          {{Qt::Key_1},
           {Qt::Key_Right},
           {Qt::Key_PageDown, 10},
@@ -251,24 +201,42 @@ TEST_F(CallDetailsDlgTest, RangesDrawnWithKeysAreTheSameAsWithTheMouse) {
          {0x0128012F},
          "Peak Rate: Tue 2000 - Wed 0000"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto dialog = Open();
-        Click(*dialog, names::kApply);
-        QWidget* chart = Control(*dialog, names::kWeekChart);
-        ASSERT_NE(chart, nullptr);
-        const std::size_t before = dialog->Schedule().rangeLog().size();
-        AnswerApplyRange(c.choice);
-        for (const Press& press : c.keys)
-            for (int i = 0; i < press.times; ++i) Key(*chart, press.key);
-        EXPECT_EQ(offered_, c.offered);
-        EXPECT_EQ(AddedSince(*dialog, before), c.added);
-        EXPECT_EQ(Text(*dialog, names::kStatus), c.status);
-        EXPECT_FALSE(Shown(*dialog, names::kStatus));
-        EXPECT_EQ(dialog->Tool().state(), RangeTool::State::Idle);
-        EXPECT_TRUE(ApplyEnabled(*dialog));
-        EXPECT_TRUE(dialog->isVisible()); // Enter on the chart is not OK
-        dialog->reject();
+    return drawings;
+}
+
+TEST_F(CallDetailsDlgTest, RangesDrawnWithTheMouseOrKeysAreCopiedAsChosen) {
+    for (const bool byKeys : {false, true}) {
+        for (const Drawing& d : Drawings()) {
+            SCOPED_TRACE(std::string(d.what) + (byKeys ? ", by keys" : ", by the mouse"));
+            auto dialog = Open();
+            Click(*dialog, names::kApply); // saved: Apply off
+            ASSERT_FALSE(ApplyEnabled(*dialog));
+            const std::size_t before = dialog->Schedule().rangeLog().size();
+            if (byKeys) {
+                QWidget* chart = Control(*dialog, names::kWeekChart);
+                ASSERT_NE(chart, nullptr);
+                AnswerApplyRange(d.choice);
+                for (const KeyPress& press : d.keys)
+                    for (int i = 0; i < press.times; ++i) Key(*chart, press.key);
+            } else {
+                ClickKey(*dialog, d.band);
+                EXPECT_TRUE(Shown(*dialog, names::kStatus));
+                EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseStart);
+                ClickSlot(*dialog, d.start.day, d.start.slot);
+                EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseEnd);
+                AnswerApplyRange(d.choice);
+                ClickSlot(*dialog, d.endClick.day, d.endClick.slot);
+                EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseKey);
+            }
+            EXPECT_EQ(offered_, d.offered);
+            EXPECT_EQ(AddedSince(*dialog, before), d.added);
+            EXPECT_EQ(Text(*dialog, names::kStatus), d.status);
+            EXPECT_FALSE(Shown(*dialog, names::kStatus));
+            EXPECT_EQ(dialog->Tool().state(), RangeTool::State::Idle);
+            EXPECT_TRUE(ApplyEnabled(*dialog));
+            EXPECT_TRUE(dialog->isVisible()); // Enter on the chart is not OK
+            dialog->reject();
+        }
     }
 }
 
