@@ -1,7 +1,6 @@
 #include "app/pictures.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImageReader>
 
 static void initPictureResources() { Q_INIT_RESOURCE(tollwick); }
@@ -10,7 +9,6 @@ namespace tollwick {
 
 QPixmap LoadPicture(const QString& name) {
     initPictureResources();
-    if (!QFile::exists(name)) return {};
     QImageReader reader(name, "png");
     // A reader left to guess the format loads every image-format plugin.
     reader.setAutoDetectImageFormat(false);

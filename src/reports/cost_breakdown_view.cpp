@@ -8,12 +8,11 @@
 
 #include "costing/currency.h"
 #include "costing/rate_band.h"
+#include "ui/key_colour.h"
 
 namespace tollwick {
 
 namespace {
-
-QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -103,7 +102,7 @@ void CCostBreakdownView::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < layout_.bars.size(); ++i) {
         const ChartBar& bar = layout_.bars[i];
         const QColor fill =
-            bar.band < kBandCount ? ColourOf(colours_[bar.band]) : QColor(128, 128, 128);
+            bar.band < kBandCount ? KeyColour(colours_[bar.band]) : QColor(128, 128, 128);
         const QRect rect(QPoint(bar.rect.left, bar.rect.top),
                          QPoint(bar.rect.right - 1, bar.rect.bottom - 1));
         painter.setPen(QPen(Qt::black, 0));

@@ -22,6 +22,7 @@
 #include "ui/cost_limit_dlg.h"
 #include "ui/currency_edit.h"
 #include "ui/dialog_scaffold.h"
+#include "ui/key_colour.h"
 #include "ui/other_call_types_dlg.h"
 #include "ui/pick_colours_dlg.h"
 
@@ -87,8 +88,6 @@ std::vector<ControlDesign> CallDetailsControls() {
     rows.push_back(ColourButtonDesign(n::kCancel, "Cancel", {204, 304, 56, 20}));
     return rows;
 }
-
-QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 ChartRect ToChart(const QRect& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
 
@@ -206,7 +205,7 @@ void CCallDetailsDlg::MakeControls() {
                 const int bottom = SlotTop(whole, slot + 1);
                 const uint8_t band = schedule_.bandGrid()[day][slot];
                 painter.fillRect(QRect(0, top, area.width(), bottom - top),
-                                 ColourOf(colours_[band < kBandCount ? band : 3]));
+                                 KeyColour(colours_[band < kBandCount ? band : 3]));
             }
             if (chart_->hasFocus() && cursor_.day == day)
                 PaintSlotCursor(painter, area, SlotTop(whole, cursor_.slot),
@@ -220,7 +219,7 @@ void CCallDetailsDlg::MakeControls() {
     static const char* const kKeyNames[] = {"Peak key", "Off-Peak key", "Weekend key", "Other key"};
     for (int band = 0; band < kBandCount; ++band) {
         auto* key = new ChartPanel(this, [this, band](QPainter& painter, const QRect& area) {
-            painter.fillRect(area, ColourOf(colours_[band]));
+            painter.fillRect(area, KeyColour(colours_[band]));
         });
         key->setObjectName(QString::fromUtf8(n::kKeySquares[band]));
         key->setAccessibleName(QString::fromUtf8(kKeyNames[band]));

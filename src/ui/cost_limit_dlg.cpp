@@ -96,8 +96,8 @@ CCostLimitDlg::CCostLimitDlg(CTollwickApp& app, const CostLimitValues& values, Q
         kMinHours, kMaxHours, {n::kSpinUp, n::kSpinDown});
 
     // A click, the arrow keys and a screen reader's action all check a radio.
-    connect(typeGroup, &QButtonGroup::idToggled, this, [this](int type, bool checked) {
-        if (checked && !showing_) OnLimitTypeClicked(type);
+    connect(typeGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked && !showing_) OnLimitTypeClicked();
     });
     connect(reset_, &QPushButton::clicked, this, &CCostLimitDlg::OnReset);
     connect(FindControl<CColourButton>(*this, n::kOk), &QPushButton::clicked, this,
@@ -171,8 +171,7 @@ void CCostLimitDlg::ApplyLimitType(bool opening) {
     ShowValues();
 }
 
-void CCostLimitDlg::OnLimitTypeClicked(int type) {
-    (void)type;
+void CCostLimitDlg::OnLimitTypeClicked() {
     const int old = values_.limitType;
     ReadControls(); // a refused hours limit still lets the type change go on
     if (values_.limitType != old) OnReset();

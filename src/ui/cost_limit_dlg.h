@@ -67,7 +67,7 @@ public:
     bool ResetRequested() const { return resetRequested_; }
 
     void accept() override;
-    void OnLimitTypeClicked(int type);
+    void OnLimitTypeClicked();
     void OnReset();
 
 private:

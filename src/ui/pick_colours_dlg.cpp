@@ -8,6 +8,7 @@
 #include "app/tollwick_app.h"
 #include "ui/colour_button.h"
 #include "ui/dialog_scaffold.h"
+#include "ui/key_colour.h"
 
 namespace tollwick {
 namespace {
@@ -25,8 +26,6 @@ std::vector<ControlDesign> PickColoursControls() {
         ColourButtonDesign(n::kCancel, "Cancel", {98, 124, 60, 20}),
     };
 }
-
-QColor ColourOf(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 } // namespace
 
@@ -84,7 +83,7 @@ void CPickColoursDlg::paintEvent(QPaintEvent* event) {
         for (int entry = 0; entry < 8; ++entry) {
             const QRect cell = SwatchRect(band, entry);
             painter.setPen(Qt::black);
-            painter.setBrush(ColourOf(kPalette[entry]));
+            painter.setBrush(KeyColour(kPalette[entry]));
             painter.drawRect(cell.adjusted(0, 0, -1, -1));
         }
         // The chosen cell's mark, inverted so that it shows on any colour.

@@ -21,7 +21,6 @@ add_pdf_queue TollwickPDF
 lpadmin -d OfficePDF >/dev/null 2>&1 || fail "could not make OfficePDF the default"
 start_trayer
 choice() { /usr/bin/python3 "$e2e_dir/atspi_choice.py" "$@"; }
-grid() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
 rows() { grid rows 'Connection Summary' Calls; }
 
 # The main window from the tray icon, then its report.

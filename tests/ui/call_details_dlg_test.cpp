@@ -33,12 +33,7 @@ namespace names = call_details_controls;
 
 class CallDetailsDlgTest : public test::UiFixture {
 protected:
-    std::unique_ptr<CCallDetailsDlg> Open() {
-        auto dialog = std::make_unique<CCallDetailsDlg>(*app_);
-        dialog->show();
-        QCoreApplication::processEvents();
-        return dialog;
-    }
+    std::unique_ptr<CCallDetailsDlg> Open() { return OpenDialog<CCallDetailsDlg>(); }
     // The middle of a slot of a day bar, in dialog coordinates.
     static QPoint SlotPoint(CCallDetailsDlg& dialog, int day, int slot) {
         const QRect bar = Control(dialog, names::kDayBars[day])->geometry();

@@ -14,13 +14,6 @@ namespace {
 
 class RangeDialogsTest : public test::UiFixture {
 protected:
-    template <typename Dialog>
-    std::unique_ptr<Dialog> Open() {
-        auto dialog = std::make_unique<Dialog>(*app_);
-        dialog->show();
-        QCoreApplication::processEvents();
-        return dialog;
-    }
     static void ClickSwatch(CPickColoursDlg& dialog, int band, int entry) {
         QTest::mouseClick(&dialog, Qt::LeftButton, {}, dialog.SwatchRect(band, entry).center());
     }
@@ -31,7 +24,7 @@ protected:
 
 TEST_F(RangeDialogsTest, ApplyRangeOffersOnlyTheChoicesAllowed) {
     namespace n = apply_range_controls;
-    auto dialog = Open<CApplyRangeDlg>();
+    auto dialog = OpenDialog<CApplyRangeDlg>();
     dialog->SetOptions({.allWeekDays = true, .bothWeekendDays = false, .allDays = true});
     EXPECT_EQ(dialog->windowTitle(), "Apply Range");
     EXPECT_TRUE(Control<QRadioButton>(*dialog, n::kSelectedDays)->isChecked());
@@ -42,14 +35,14 @@ TEST_F(RangeDialogsTest, ApplyRangeOffersOnlyTheChoicesAllowed) {
     Click(*dialog, n::kOk);
     EXPECT_EQ(dialog->Choice(), ApplyChoice::SelectedDays);
 
-    auto second = Open<CApplyRangeDlg>();
+    auto second = OpenDialog<CApplyRangeDlg>();
     Click(*second, n::kAllDays);
     Click(*second, n::kOk);
     EXPECT_EQ(second->Choice(), ApplyChoice::AllDays);
 }
 
 TEST_F(RangeDialogsTest, PickColoursKeepsTheFourColoursDifferent) {
-    auto dialog = Open<CPickColoursDlg>();
+    auto dialog = OpenDialog<CPickColoursDlg>();
     dialog->SetColours(kDefaultKeyColours);
     EXPECT_EQ(dialog->windowTitle(), "Pick Colours:");
     EXPECT_EQ(dialog->Choice(RateBand::Peak), 1);    // red
@@ -71,7 +64,7 @@ TEST_F(RangeDialogsTest, PickColoursKeepsTheFourColoursDifferent) {
 }
 
 TEST_F(RangeDialogsTest, AColourNotInThePaletteShowsBlackChosen) {
-    auto dialog = Open<CPickColoursDlg>();
+    auto dialog = OpenDialog<CPickColoursDlg>();
     dialog->SetColours({0x123456, 0x0000FF, 0x00FFFF, 0xFFFFFF});
     EXPECT_EQ(dialog->Choice(RateBand::Peak), -1);
     EXPECT_TRUE(OkEnabled(*dialog));

@@ -256,12 +256,14 @@ void NmRemoteAccess::Refresh() {
 
     // With no call up, NetworkManager is asked again only when it has said
     // something since the last poll.
-    const bool quiet = bus_->Open(settings_) && !bus_->TakeChanged() && !retry_;
+    const bool open = bus_->Open(settings_);
+    const bool quiet = open && !bus_->TakeChanged() && !retry_;
     if (quiet && reachable_ && tracked_.empty()) return;
     retry_ = false;
 
+    // Taking the changes may have closed a bus that failed: opened again then.
     std::vector<std::string> paths;
-    if (!bus_->Open(settings_) ||
+    if (!open || !bus_->Open(settings_) ||
         !bus_->GetPaths(kManagerPath, kManager, "ActiveConnections", paths)) {
         // Out of reach: every call keeps its last state.
         reachable_ = false;
