@@ -46,8 +46,7 @@ std::string SlotTimeText(int slot) {
 }
 
 std::string DayShortName(int day) {
-    static const char* const kNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return day >= 0 && day < kDaysPerWeek ? kNames[day] : "";
+    return day >= 0 && day < kDaysPerWeek ? kDayShortNames[day] : "";
 }
 
 std::string DayName(int day) {

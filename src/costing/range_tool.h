@@ -31,6 +31,7 @@ int SlotAtY(const ChartRect& bar, int y);
 // "HHMM" of a slot's start: "0830" for slot 17.
 std::string SlotTimeText(int slot);
 // "Mon" ... "Sun".
+inline constexpr const char* kDayShortNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 std::string DayShortName(int day);
 
 struct DaySlot {

@@ -62,11 +62,10 @@ std::vector<ControlDesign> CallDetailsControls() {
         LabelDesign("minCallCostLabel", "Minimum call cost:", {269, 46, 62, 8}),
         AmountFieldDesign(n::kMinCallCost, "Minimum call cost", {269, 56, 60, 12}),
     };
-    static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     static const char* const kDayLabels[] = {"monLabel", "tueLabel", "wedLabel", "thuLabel",
                                              "friLabel", "satLabel", "sunLabel"};
     for (int day = 0; day < kDaysPerWeek; ++day)
-        rows.push_back(LabelDesign(kDayLabels[day], kDays[day],
+        rows.push_back(LabelDesign(kDayLabels[day], kDayShortNames[day],
                                    {kBarLeft - 4 + kBarStep * day, 80, kBarWidth + 8, 8},
                                    Qt::AlignHCenter));
     static const char* const kKeyLabels[] = {"peakKeyLabel", "offPeakKeyLabel", "weekendKeyLabel",

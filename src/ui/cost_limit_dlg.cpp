@@ -39,8 +39,7 @@ std::vector<ControlDesign> CostLimitControls() {
 } // namespace
 
 CCostLimitDlg::CCostLimitDlg(CTollwickApp& app, const CostLimitValues& values, QWidget* parent)
-    : QDialog(parent, kCostLimitDesign.flags), app_(app), values_(values),
-      totalHoursText_(QString::fromStdString(FormatDuration(values.totalHours))) {
+    : QDialog(parent, kCostLimitDesign.flags), app_(app), values_(values) {
     const DialogBaseUnits units = SetUpDialog(*this, kCostLimitDesign);
     setWindowTitle(QStringLiteral("Cost Limit"));
     BuildControls(*this, CostLimitControls(), units);
@@ -116,7 +115,7 @@ void CCostLimitDlg::ShowValues() {
         bands_[band]->setChecked((values_.countedBands & (1 << band)) != 0);
     totalCost_->SetAmount(values_.totalCost);
     costLimit_->SetAmount(values_.costLimit);
-    totalHours_->setText(totalHoursText_);
+    totalHours_->setText(QString::fromStdString(FormatDuration(values_.totalHours)));
     hoursSpin_->SetValue(values_.hoursLimit);
     showing_ = false;
 }
@@ -183,9 +182,8 @@ void CCostLimitDlg::OnReset() {
     reset_->setEnabled(false);
     values_.totalCost = 0.0f;
     values_.totalHours = TimeSpan();
-    totalHoursText_ = QString::fromStdString(FormatDuration(TimeSpan()));
     totalCost_->SetAmount(0.0f);
-    totalHours_->setText(totalHoursText_);
+    totalHours_->setText(QString::fromStdString(FormatDuration(values_.totalHours)));
 }
 
 void CCostLimitDlg::accept() {

@@ -79,7 +79,6 @@ private:
 
     CTollwickApp& app_;
     CostLimitValues values_;
-    QString totalHoursText_;
     bool resetRequested_ = false;
     bool showing_ = false; // the values are being put into the controls
     QRadioButton* types_[3]{};

@@ -77,9 +77,6 @@ protected:
         for (std::size_t i = from; i < log.size(); ++i) added.push_back(log[i].range.packed());
         return added;
     }
-    static bool ApplyEnabled(const CCallDetailsDlg& dialog) {
-        return Control(dialog, names::kApply)->isEnabled();
-    }
     std::string Line() { return GetCurrentPhoneLine(Store(), false); }
     std::string Stored(const std::string& key, const char* name) {
         return Store().readString(ScheduleSection(Line(), key), name, "");
@@ -102,7 +99,7 @@ TEST_F(CallDetailsDlgTest, OpensOnLocalCallWithTheDefaultTimetableAndApplyEnable
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->currentText(), "Local Call");
     EXPECT_EQ(dialog->ShownKey(), "Local Call");
-    EXPECT_TRUE(ApplyEnabled(*dialog));
+    EXPECT_TRUE(Enabled(*dialog, names::kApply));
     EXPECT_TRUE(
         Control<QGroupBox>(*dialog, names::kRatesGroup)->title().startsWith("Cost Rates ("));
     EXPECT_FLOAT_EQ(Control<CCurrencyEdit>(*dialog, names::kPeakRate)->GetAmount(), 0.03f);
@@ -205,7 +202,7 @@ TEST_F(CallDetailsDlgTest, RangesDrawnWithTheMouseOrKeysAreCopiedAsChosen) {
             SCOPED_TRACE(std::string(d.what) + (byKeys ? ", by keys" : ", by the mouse"));
             auto dialog = Open();
             Click(*dialog, names::kApply); // saved: Apply off
-            ASSERT_FALSE(ApplyEnabled(*dialog));
+            ASSERT_FALSE(Enabled(*dialog, names::kApply));
             const std::size_t before = dialog->Schedule().rangeLog().size();
             if (byKeys) {
                 QWidget* chart = Control(*dialog, names::kWeekChart);
@@ -228,7 +225,7 @@ TEST_F(CallDetailsDlgTest, RangesDrawnWithTheMouseOrKeysAreCopiedAsChosen) {
             EXPECT_EQ(Text(*dialog, names::kStatus), d.status);
             EXPECT_FALSE(Shown(*dialog, names::kStatus));
             EXPECT_EQ(dialog->Tool().state(), RangeTool::State::Idle);
-            EXPECT_TRUE(ApplyEnabled(*dialog));
+            EXPECT_TRUE(Enabled(*dialog, names::kApply));
             EXPECT_TRUE(dialog->isVisible()); // Enter on the chart is not OK
             dialog->reject();
         }
@@ -296,7 +293,7 @@ TEST_F(CallDetailsDlgTest, SavingStoresTheDrawnChartAndAReloadShowsIt) {
     auto dialog = Open();
     // Other over Wednesday 12:00-14:00, on that day only.
     Draw(*dialog, RateBand::Other, {2, 24}, {2, 28}, 0);
-    EXPECT_TRUE(ApplyEnabled(*dialog));
+    EXPECT_TRUE(Enabled(*dialog, names::kApply));
     auto* peak = Control<CCurrencyEdit>(*dialog, names::kPeakRate);
     peak->SetAmount(0.10f);
     const RateSchedule::BandGrid drawn = dialog->Schedule().bandGrid();
@@ -318,7 +315,7 @@ TEST_F(CallDetailsDlgTest, SavingStoresTheDrawnChartAndAReloadShowsIt) {
 
     auto again = Open();
     EXPECT_EQ(again->Schedule().bandGrid(), drawn);
-    EXPECT_FALSE(ApplyEnabled(*again));
+    EXPECT_FALSE(Enabled(*again, names::kApply));
     EXPECT_FLOAT_EQ(Control<CCurrencyEdit>(*again, names::kPeakRate)->GetAmount(), 0.10f);
 }
 
@@ -372,7 +369,7 @@ TEST_F(CallDetailsDlgTest, SwitchingCallTypesAsksToApplyChanges) {
         auto dialog = Open();
         Click(*dialog, names::kApply);
         Control<CCurrencyEdit>(*dialog, names::kPeakRate)->SetAmount(0.5f);
-        ASSERT_TRUE(ApplyEnabled(*dialog));
+        ASSERT_TRUE(Enabled(*dialog, names::kApply));
         PresetAnswers({MessageAnswer::No});
         Control<QComboBox>(*dialog, names::kCallTypes)->setCurrentIndex(0);
         ASSERT_EQ(Boxes().size(), 1u);
@@ -416,7 +413,7 @@ TEST_F(CallDetailsDlgTest, CostLimitIsTakenBackAndItsResetWrittenAtOnce) {
     EXPECT_EQ(dialog->Schedule().GetLimitType(), kCostLimit);
     EXPECT_FLOAT_EQ(dialog->Schedule().GetCostLimit(), 2.0f);
     EXPECT_EQ(dialog->Schedule().GetCostRateLimitFlags(), 0xF);
-    EXPECT_TRUE(ApplyEnabled(*dialog));
+    EXPECT_TRUE(Enabled(*dialog, names::kApply));
     EXPECT_EQ(Stored("Local Call", "TotalCost"), "0.000000");
     EXPECT_EQ(Stored("Local Call", "TotalHours"), "0 0 0 0");
     EXPECT_EQ(Store().readInt(ScheduleSection(Line(), "Local Call"), "LimitType", 0), 0);
@@ -435,7 +432,7 @@ TEST_F(CallDetailsDlgTest, KeyColoursAreWrittenAtOnceWithoutTouchingApply) {
     });
     Click(*dialog, names::kChangeKeyColours);
     EXPECT_EQ(LoadKeyColours(Store())[0], 0x00FF00u);
-    EXPECT_FALSE(ApplyEnabled(*dialog));
+    EXPECT_FALSE(Enabled(*dialog, names::kApply));
     const QImage picture = test::Grab(*dialog);
     EXPECT_EQ(picture.pixelColor(SlotPoint(*dialog, 0, 18)), QColor(0, 255, 0));
 }

@@ -36,9 +36,6 @@ protected:
         QCoreApplication::processEvents();
         return dialog;
     }
-    static bool Enabled(QWidget& dialog, const char* name) {
-        return Control(dialog, name)->isEnabled();
-    }
     static QLineEdit* Hours(QWidget& dialog) {
         return Control<QLineEdit>(dialog, names::kHoursLimitField);
     }

@@ -17,9 +17,6 @@ protected:
     static void ClickSwatch(CPickColoursDlg& dialog, int band, int entry) {
         QTest::mouseClick(&dialog, Qt::LeftButton, {}, dialog.SwatchRect(band, entry).center());
     }
-    static bool OkEnabled(QWidget& dialog) {
-        return Control(dialog, pick_colours_controls::kOk)->isEnabled();
-    }
 };
 
 TEST_F(RangeDialogsTest, ApplyRangeOffersOnlyTheChoicesAllowed) {
@@ -47,15 +44,15 @@ TEST_F(RangeDialogsTest, PickColoursKeepsTheFourColoursDifferent) {
     EXPECT_EQ(dialog->windowTitle(), "Pick Colours:");
     EXPECT_EQ(dialog->Choice(RateBand::Peak), 1);    // red
     EXPECT_EQ(dialog->Choice(RateBand::OffPeak), 3); // yellow
-    EXPECT_TRUE(OkEnabled(*dialog));
+    EXPECT_TRUE(Enabled(*dialog, pick_colours_controls::kOk));
     ExpectEveryControlNamed(*dialog);
     GrabPng(*dialog, "pick-colours");
 
     ClickSwatch(*dialog, 1, 1); // Off-Peak takes Peak's red
     EXPECT_EQ(dialog->Choice(RateBand::OffPeak), 1);
-    EXPECT_FALSE(OkEnabled(*dialog));
+    EXPECT_FALSE(Enabled(*dialog, pick_colours_controls::kOk));
     ClickSwatch(*dialog, 0, 2); // Peak moves to green
-    EXPECT_TRUE(OkEnabled(*dialog));
+    EXPECT_TRUE(Enabled(*dialog, pick_colours_controls::kOk));
     const QRect row = dialog->SwatchRect(0, 7);
     QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, row.topRight() + QPoint(20, 0));
     EXPECT_EQ(dialog->Choice(RateBand::Peak), 2); // right of the row: no hit
@@ -67,7 +64,7 @@ TEST_F(RangeDialogsTest, AColourNotInThePaletteShowsBlackChosen) {
     auto dialog = OpenDialog<CPickColoursDlg>();
     dialog->SetColours({0x123456, 0x0000FF, 0x00FFFF, 0xFFFFFF});
     EXPECT_EQ(dialog->Choice(RateBand::Peak), -1);
-    EXPECT_TRUE(OkEnabled(*dialog));
+    EXPECT_TRUE(Enabled(*dialog, pick_colours_controls::kOk));
     EXPECT_EQ(dialog->Colours()[0], 0x000000u);
 }
 
