@@ -19,7 +19,7 @@
 #include "reports/report_grid_model.h"
 #include "reports/report_printing.h"
 #include "reports/save_file_dialog.h"
-#include "ui/dialog_scaffold.h"
+#include "ui/widgets/dialog_scaffold.h"
 
 namespace tollwick {
 namespace {

@@ -7,7 +7,7 @@
 #include "costing/currency.h"
 #include "costing/key_colours.h"
 #include "reports/cost_breakdown_view.h"
-#include "ui/dialog_scaffold.h"
+#include "ui/widgets/dialog_scaffold.h"
 
 namespace tollwick {
 

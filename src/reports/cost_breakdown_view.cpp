@@ -8,7 +8,7 @@
 
 #include "costing/currency.h"
 #include "costing/rate_band.h"
-#include "ui/key_colour.h"
+#include "ui/tariffs/key_colour.h"
 
 namespace tollwick {
 

@@ -1,8 +1,8 @@
 #include "reports/reports_command.h"
 
 #include "reports/connection_summary_dlg.h"
-#include "ui/reports_link.h"
-#include "ui/tollwick_dlg.h"
+#include "ui/main_window/reports_link.h"
+#include "ui/main_window/tollwick_dlg.h"
 
 namespace tollwick {
 

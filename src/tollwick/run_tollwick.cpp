@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "reports/reports_command.h"
-#include "ui/tollwick_dlg.h"
+#include "ui/main_window/tollwick_dlg.h"
 
 namespace tollwick {
 namespace {

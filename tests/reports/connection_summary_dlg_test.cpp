@@ -39,7 +39,7 @@
 #include "support/call_records.h"
 #include "support/command_output.h"
 #include "support/ui_fixture.h"
-#include "ui/reports_link.h"
+#include "ui/main_window/reports_link.h"
 
 namespace tollwick {
 namespace {

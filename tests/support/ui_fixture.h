@@ -25,9 +25,9 @@
 #include "store/general_settings.h"
 #include "support/app_fixture.h"
 #include "support/widget_image.h"
-#include "ui/input_dlg.h"
-#include "ui/system_tray.h"
-#include "ui/tollwick_dlg.h"
+#include "ui/main_window/system_tray.h"
+#include "ui/main_window/tollwick_dlg.h"
+#include "ui/managers/input_dlg.h"
 
 // Readable failure output.
 inline void PrintTo(const QString& text, std::ostream* out) {

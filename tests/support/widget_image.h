@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/colour_step.h"
+#include "ui/widgets/colour_step.h"
 
 namespace tollwick::test {
 

@@ -1,0 +1,97 @@
+#include "ui/main_window/system_tray.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "ui/main_window/tray_tip.h"
+
+namespace tollwick {
+
+namespace {
+int availabilityForTesting = -1;
+int statusNotifierForTesting = -1;
+
+constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
+// A bus that does not answer must not hold up the tray's creation.
+constexpr int kBusTimeoutMs = 500;
+} // namespace
+
+CSystemTray::CSystemTray(QObject* parent) : QObject(parent) {}
+
+CSystemTray::~CSystemTray() { Destroy(); }
+
+bool CSystemTray::IsTrayAvailable() {
+    if (availabilityForTesting >= 0) return availabilityForTesting == 1;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CSystemTray::SetAvailabilityForTesting(int available) { availabilityForTesting = available; }
+
+void CSystemTray::SetStatusNotifierForTesting(int present) { statusNotifierForTesting = present; }
+
+bool CSystemTray::StatusNotifierHostPresent() {
+    if (statusNotifierForTesting >= 0) return statusNotifierForTesting == 1;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    if (!bus.interface()->isServiceRegistered(QString::fromLatin1(kWatcherService))) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kWatcherService), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QString::fromLatin1(kWatcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kBusTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return reply.arguments().front().value<QDBusVariant>().variant().toBool();
+}
+
+void CSystemTray::SetExportedMenu(QMenu* menu) {
+    if (icon_ && statusNotifier_) icon_->setContextMenu(menu);
+}
+
+bool CSystemTray::Create(const QString& tip, const QIcon& icon, int id) {
+    Destroy();
+    if (!IsTrayAvailable()) return false;
+    statusNotifier_ = StatusNotifierHostPresent();
+    icon_ = new QSystemTrayIcon(icon, this);
+    icon_->setObjectName(QStringLiteral("trayIcon"));
+    id_ = id;
+    connect(
+        icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            switch (reason) {
+            case QSystemTrayIcon::Trigger:
+                Q_EMIT mouseEvent(statusNotifier_ ? MouseEvent::Activate : MouseEvent::LeftClick);
+                break;
+            case QSystemTrayIcon::DoubleClick:
+                Q_EMIT mouseEvent(MouseEvent::LeftDoubleClick);
+                break;
+            case QSystemTrayIcon::Context:
+                // A host shows the exported menu itself.
+                if (!statusNotifier_) Q_EMIT mouseEvent(MouseEvent::RightButtonUp);
+                break;
+            case QSystemTrayIcon::MiddleClick: Q_EMIT mouseEvent(MouseEvent::MiddleClick); break;
+            case QSystemTrayIcon::Unknown: break;
+            }
+        });
+    SetTooltipText(tip);
+    icon_->show();
+    return true;
+}
+
+void CSystemTray::SetTooltipText(const QString& tip) {
+    if (!icon_) return;
+    tip_ = QString::fromStdString(CutTrayTip(tip.toStdString()));
+    icon_->setToolTip(tip_);
+}
+
+void CSystemTray::Destroy() {
+    if (!icon_) return;
+    icon_->hide();
+    delete icon_;
+    icon_ = nullptr;
+    statusNotifier_ = false;
+}
+
+} // namespace tollwick

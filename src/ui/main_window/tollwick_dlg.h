@@ -1,0 +1,164 @@
+#pragma once
+// The main window (dialog 102): a ring of colour buttons that open Tollwick's
+// other windows, the Messages area and the tray icon. Its one-second timer is
+// the heartbeat: poll the monitor, price every active call, test the limits
+// and warn, refresh an open Connection Status dialog. It starts hidden in the
+// tray; OK and minimise put it back there; Esc, the close box and Exit end
+// Tollwick.
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+#include "app/main_window_link.h"
+#include "ui/main_window/system_tray.h"
+#include "ui/widgets/dialog_units.h"
+
+class QLabel;
+class QMenu;
+
+namespace tollwick {
+
+class CColourButton;
+class CTollwickApp;
+class ScheduleSource;
+
+// objectNames of the main window's controls, by role.
+namespace main_controls {
+inline constexpr const char* kWindow = "mainWindow";
+inline constexpr const char* kMessages = "messages";
+inline constexpr const char* kSettings = "settingsButton";
+inline constexpr const char* kCostings = "costingsButton";
+inline constexpr const char* kOtherCallTypes = "otherCallTypesButton";
+inline constexpr const char* kPhoneEntries = "phoneEntriesButton";
+inline constexpr const char* kStatus = "statusButton";
+inline constexpr const char* kPhoneLines = "phoneLinesButton";
+inline constexpr const char* kReports = "reportsButton";
+inline constexpr const char* kAbout = "aboutButton";
+inline constexpr const char* kHelp = "helpButton";
+inline constexpr const char* kOk = "okButton";
+inline constexpr const char* kExit = "exitButton";
+inline constexpr const char* kTrayMenu = "trayMenu";
+inline constexpr const char* kOpenAction = "openAction";
+inline constexpr const char* kExitAction = "exitAction";
+} // namespace main_controls
+
+namespace main_texts {
+inline constexpr const char* kMessagesNone = "Messages:\n(NONE)";
+inline constexpr const char* kMessagesNewEntries =
+    "Messages:\nYou have new phone numbers which need registering!\n"
+    "Click 'Phone Entries' to register them.";
+inline constexpr const char* kStatusActive = "Status";
+inline constexpr const char* kStatusUnavailable = "Status\n(unavailable)";
+inline constexpr const char* kNoConnections = "There are no connections to view at this time";
+inline constexpr const char* kNoConnectionsCaption = "Show status dialogue";
+inline constexpr const char* kExitQuestion =
+    "There are active connections!  Are you sure you want to exit?";
+inline constexpr const char* kExitCaption = "Exit Tollwick";
+inline constexpr const char* kHoursWarning =
+    "The %1 hours limit for entry %2 has been exceeded!  Disconnect now?";
+inline constexpr const char* kCostWarning = "The %1 cost limit for entry %2 has been exceeded!";
+inline constexpr const char* kWarningCaption = "Oh dear";
+inline constexpr const char* kOpenItem = "Open &Tollwick";
+inline constexpr const char* kExitItem = "E&xit Tollwick";
+} // namespace main_texts
+
+class CTollwickDlg : public QDialog, public MainWindowLink {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeartbeatMs = 1000;
+    static constexpr int kTrayIconId = 1;
+
+    explicit CTollwickDlg(CTollwickApp& app, QWidget* parent = nullptr);
+    ~CTollwickDlg() override;
+
+    // Initialisation: purge decision, messages, tray icon, timer; then the
+    // window hides itself in the tray.
+    void Initialise();
+
+    // MainWindowLink
+    void UpdateTrayTip(int activeCount) override;
+    void UpdateStatusButton(int activeCount) override;
+    void ShowNewEntriesMessage() override;
+    void ClearMessages() override;
+    void TellStatusDialogConnectionEnded(const ActiveConnection& copy) override;
+    QWidget* OwnerWindow() override { return this; }
+
+    void OpenMainWindow();
+    void ExitTollwick();
+    void HideToTray();
+    void ReturnFromTray();
+    // Ends the dialog (and Tollwick) at once, as Esc does.
+    void EndDialog();
+    bool IsEnded() const { return ended_; }
+
+    // One heartbeat.
+    void OnTimerTick();
+    QTimer& HeartbeatTimer() { return timer_; }
+
+    // Tray mouse notifications.
+    void OnTrayMouseEvent(CSystemTray::MouseEvent event);
+    // Menu 130 as it would be shown now (the caller owns it).
+    QMenu* BuildTrayMenu();
+    // The menu a StatusNotifierItem host shows: built once, its Exit greyed
+    // while a box is up.
+    QMenu* ExportedTrayMenu();
+    CSystemTray& Tray() { return tray_; }
+    // Tray creation: how often and how far apart to try when the desktop has
+    // no tray yet; the window is shown when every try failed.
+    void SetTrayRetry(int attempts, int intervalMs);
+
+    // Runs a child dialog modally with openDialog set; the timer keeps running.
+    int RunChildDialog(QDialog& dialog);
+    QDialog* OpenDialog() const { return openDialog_; }
+
+    QString MessagesText() const { return messagesText_; }
+    bool ShownFromTray() const { return shownFromTray_; }
+
+Q_SIGNALS:
+    void ended();
+
+public Q_SLOTS:
+    void accept() override;
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildControls(DialogBaseUnits units);
+    void OnStatus();
+    void OnOtherCallTypes();
+    void OnPhoneEntries();
+    void OnPhoneLines();
+    void OnCostings();
+    void ShowTrayMenu();
+    void UpdateExportedTrayMenu();
+    void TryCreateTray();
+    void CheckSlot(std::size_t slot);
+    void RunPurgeDecision();
+
+    CTollwickApp& app_;
+    std::unique_ptr<ScheduleSource> schedules_; // the heartbeat's schedules
+    QIcon icon_;
+    QLabel* messages_ = nullptr;
+    QString messagesText_;
+    CColourButton* status_ = nullptr;
+    CSystemTray tray_;
+    QMenu* exportedMenu_ = nullptr;
+    QPointer<QAction> exportedExit_; // its Exit, greyed at every tick while a box is up
+    QTimer timer_;
+    QTimer trayRetry_;
+    int trayAttemptsLeft_ = 30;
+    QPointer<QDialog> openDialog_;
+    bool shownFromTray_ = false;
+    bool ended_ = false;
+    bool initialised_ = false;
+};
+
+} // namespace tollwick
