@@ -18,8 +18,9 @@ expected_files() { # prefix
   printf '%s\n' "$p/bin/tollwick" "$p/bin/tollwick-cli" "$p/bin/tollwick-sim" \
     "$p/share/applications/$id.desktop" "$p/share/metainfo/$id.metainfo.xml" \
     "$p/share/icons/hicolor/scalable/apps/$id.svg" \
-    "$p/share/man/man1/tollwick.1" "$p/share/man/man1/tollwick-cli.1" \
-    "$p/share/man/man1/tollwick-sim.1" \
+    "$p/share/man/man1/tollwick.1.gz" "$p/share/man/man1/tollwick-cli.1.gz" \
+    "$p/share/man/man1/tollwick-sim.1.gz" \
+    "$p/share/doc/tollwick/copyright" "$p/share/doc/tollwick/changelog.gz" \
     "$p/share/tollwick/help/index.html" "$p/share/tollwick/help/main-window.html" \
     "$p/share/tollwick/help/settings.html" "$p/share/tollwick/help/help.css" \
     "$p/share/tollwick/help/images/main-window.png"
@@ -64,11 +65,11 @@ metainfo=$dest/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 version=$(sed -n 's/^project(Tollwick VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in the metadata"
-[ "$(grep -c '<caption>' "$metainfo")" -ge 1 ] || fail "no screenshot captions"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "licence"
 
 echo "== manual pages"
 for page in tollwick tollwick-cli tollwick-sim; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$dest/share/man/man1/$page.1" 2>&1 >"$work/$page.txt")
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$dest/share/man/man1/$page.1.gz" 2>&1 >"$work/$page.txt")
   [ -z "$warnings" ] || fail "$page.1 warns: $warnings"
   grep -q "$version" "$work/$page.txt" || fail "$page.1 does not name version $version"
   grep -q "^NAME" "$work/$page.txt" || fail "$page.1 has no NAME section"
