@@ -35,7 +35,7 @@ protected:
         heldLock = open(lock.c_str(), O_RDWR | O_CREAT, 0666);
         ASSERT_GE(heldLock, 0);
         ASSERT_EQ(flock(heldLock, LOCK_EX), 0);
-        symlink(lock.c_str(), (dir + "/Tollwick.lock").c_str());
+        ASSERT_EQ(symlink(lock.c_str(), (dir + "/Tollwick.lock").c_str()), 0);
         fs::create_directories(dir + "/tollwick-sim");
         sim::SimConnection planted;
         planted.handle = 1;
