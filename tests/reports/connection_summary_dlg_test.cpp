@@ -31,6 +31,7 @@
 #include "platform/atomic_file.h"
 #include "reporting/grid_settings.h"
 #include "reports/connection_summary_dlg.h"
+#include "reports/cost_breakdown_dlg.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
 #include "reports/report_printing.h"
@@ -245,6 +246,45 @@ TEST_F(ConnectionSummaryDlgTest, CopyAndSelectAll) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[3].startsWith("11/30/26 12:00:00\tOld\t"));
     EXPECT_EQ(lines[1].count('\t'), 6);
+}
+
+// The selection stays on its call, not on its row number, when the rows are
+// sorted again: Copy and Enter act on the call the user chose.
+TEST_F(ConnectionSummaryDlgTest, TheSelectedCallStaysSelectedThroughReSorts) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    CGridCtrl& grid = d->Grid();
+    ASSERT_EQ(Column(*d, 1)[2], "Zen");
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(d->Model().index(2, 1)).center());
+    QWidget* header = grid.horizontalHeader()->viewport();
+    for (const int column : {1, 6, 0}) {
+        QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, column));
+        Action(*d, n::kCopyAction)->trigger();
+        EXPECT_TRUE(QApplication::clipboard()->text().contains("\tZen\t"))
+            << "after sorting by column " << column << ": "
+            << QApplication::clipboard()->text().toStdString();
+    }
+
+    // Enter over the row where the call now stands opens that call's breakdown.
+    const auto rows = Column(*d, 1);
+    const int zen = static_cast<int>(std::find(rows.begin(), rows.end(), "Zen") - rows.begin());
+    ASSERT_NE(zen, 2);
+    grid.setFocus();
+    QCursor::setPos(
+        grid.viewport()->mapToGlobal(grid.visualRect(d->Model().index(zen, 1)).center()));
+    QString title, total;
+    QTimer::singleShot(0, [&] {
+        auto* breakdown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!breakdown) return;
+        title = breakdown->windowTitle();
+        total = Text(*breakdown, cost_breakdown_controls::kTotalCost);
+        breakdown->accept();
+    });
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(title, "Cost Breakdown");
+    EXPECT_EQ(total, "10.00");
 }
 
 TEST_F(ConnectionSummaryDlgTest, EnterOverARowOpensItsBreakdownAndOverTheHeaderNothing) {

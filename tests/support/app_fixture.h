@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "store/config_store.h"
 #include "support/fake_remote_access.h"
+#include "support/modal_watchdog.h"
 #include "support/qt_test_app.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +36,7 @@ protected:
           runtime_("XDG_RUNTIME_DIR", dir_.path().c_str()), clock_(kMondayMorning),
           scopedClock_(clock_) {
         QtTestApp();
+        watchdog_ = std::make_unique<ModalWatchdog>();
     }
 
     // Start-up with the user's default store and log under the temporary folders.
@@ -92,6 +94,7 @@ protected:
     MessageBoxTestHook boxes_;
     std::unique_ptr<CTollwickApp> app_ = std::make_unique<CTollwickApp>();
     FakeRemoteAccess* access_ = nullptr;
+    std::unique_ptr<ModalWatchdog> watchdog_;
 };
 
 } // namespace tollwick::test
