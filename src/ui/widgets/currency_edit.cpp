@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
+
+#include "app/message_box.h"
 
 namespace tollwick {
 namespace {
@@ -60,10 +63,31 @@ void CCurrencyEdit::SetAmount(float amount) {
 }
 
 void CCurrencyEdit::ReadBack() {
-    amount_ = ReadAmountText(text().toStdString(), conventions_.decimalPoint);
+    const float read = ReadAmountText(text().toStdString(), conventions_.decimalPoint);
     changed_ = false;
+    if (!(std::fabs(read) <= kLargestAmount)) {
+        SetAmount(amount_);
+        RefuseTooLarge();
+        return;
+    }
+    amount_ = std::fabs(read);
     SetAmount(amount_);
     Q_EMIT amountRead(amount_);
+}
+
+void CCurrencyEdit::RefuseTooLarge() {
+    // After the key or the focus change that read the text back has run its course.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString kept = QString::fromStdString(FormatCurrency(amount_, conventions_));
+            ShowMessageBox(
+                this,
+                QStringLiteral("That amount is too large to be kept. The field keeps %1.")
+                    .arg(kept),
+                window()->windowTitle(), MessageIcon::Warning, MessageButtons::Ok);
+        },
+        Qt::QueuedConnection);
 }
 
 bool CCurrencyEdit::IsDigitAt(int position) const {
@@ -84,17 +108,6 @@ void CCurrencyEdit::TypeDigit(const QString& digit) {
     }
     insert(digit);
     changed_ = true;
-}
-
-void CCurrencyEdit::TurnSign() {
-    const float before = amount_;
-    Range range = SelectionRange();
-    SetAmount(-amount_);
-    // The sign came or went in front of the selection.
-    const int shift = before < 0.0f ? -1 : before > 0.0f ? 1 : 0;
-    range.start += shift;
-    range.end += shift;
-    SetSelectionRange(range);
 }
 
 void CCurrencyEdit::keyPressEvent(QKeyEvent* event) {
@@ -154,11 +167,8 @@ void CCurrencyEdit::keyPressEvent(QKeyEvent* event) {
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier)) return; // shortcuts do nothing
     if (typed.size() != 1) return;
     const QChar c = typed[0];
-    if (IsAsciiDigit(c))
-        TypeDigit(typed);
-    else if (c == QLatin1Char('-'))
-        TurnSign();
-    // Every other character is ignored.
+    if (IsAsciiDigit(c)) TypeDigit(typed);
+    // Every other character is ignored, the minus sign too: no amount is below 0.
 }
 
 void CCurrencyEdit::focusOutEvent(QFocusEvent* event) {

@@ -1,15 +1,18 @@
 #pragma once
 // The amount field: one amount shown as currency text in the user's monetary
-// conventions. Only its digits can be edited; a minus sign turns the amount's
-// sign; the text is read back into the amount on Enter and when the field
-// loses the focus with changes. Cut and paste are refused. The display-only
-// form shows an amount like a static text and takes no input.
+// conventions. Only its digits can be edited; the text is read back into the
+// amount on Enter and when the field loses the focus with changes. Amounts are
+// rates, charges and limits: never below 0, so the minus sign is ignored, and
+// never above what the store keeps, so a larger text is refused with a box and
+// the amount kept. Cut and paste are refused. The display-only form shows an
+// amount like a static text and takes no input.
 
 #include <QLineEdit>
 
 #include <string>
 
 #include "costing/currency.h"
+#include "costing/pricing.h"
 
 namespace tollwick {
 
@@ -18,6 +21,8 @@ class CCurrencyEdit : public QLineEdit {
 
 public:
     enum class Mode { Edit, DisplayOnly };
+    // The largest amount the store keeps (a rate above it is replaced on loading).
+    static constexpr float kLargestAmount = kMaxRatePerMinute;
 
     // Takes the user's conventions (LC_MONETARY) as they are now.
     explicit CCurrencyEdit(QWidget* parent = nullptr, Mode mode = Mode::Edit);
@@ -58,7 +63,7 @@ private:
     void SetSelectionRange(Range range);
     void ReadBack();
     void TypeDigit(const QString& digit);
-    void TurnSign();
+    void RefuseTooLarge();
     bool IsDigitAt(int position) const;
 
     Mode mode_;

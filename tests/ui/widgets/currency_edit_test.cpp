@@ -12,6 +12,7 @@
 #include <clocale>
 #include <memory>
 
+#include "app/message_box.h"
 #include "support/locale_guard.h"
 #include "support/qt_test_app.h"
 #include "support/ui_fixture.h"
@@ -173,22 +174,50 @@ TEST_F(CurrencyEditTest, TheSelectionKeepsItsPositionsAcrossANewAmount) {
     EXPECT_FALSE(field->hasSelectedText());
 }
 
-TEST_F(CurrencyEditTest, MinusTurnsTheStoredAmountsSignAndMovesTheCaretWithTheSign) {
+// No rate, charge or limit is below 0: the minus sign changes nothing.
+TEST_F(CurrencyEditTest, MinusIsIgnored) {
     LocaleGuard money(LC_MONETARY, "en_GB.UTF-8");
     auto field = MakeField(2.5f);
     field->setCursorPosition(5);
-    Type(*field, "9"); // typed but not read back: the sign turns the stored amount
-    Type(*field, "-");
-    EXPECT_FLOAT_EQ(field->GetAmount(), -2.5f);
-    EXPECT_EQ(field->text(), QString::fromUtf8("-\u00A32.50"));
-    EXPECT_EQ(field->cursorPosition(), 6);
     Type(*field, "-");
     EXPECT_FLOAT_EQ(field->GetAmount(), 2.5f);
-    EXPECT_EQ(field->cursorPosition(), 5);
-    field->SetAmount(0.0f);
-    field->setCursorPosition(2);
-    Type(*field, "-");
-    EXPECT_EQ(field->cursorPosition(), 2);
+    EXPECT_EQ(field->text(), QString::fromUtf8("\u00A32.50"));
+    EXPECT_FALSE(field->IsChanged());
+    Press(*field, Qt::Key_Minus, Qt::KeypadModifier);
+    Leave();
+    EXPECT_FLOAT_EQ(field->GetAmount(), 2.5f);
+}
+
+// What the store would refuse on loading is refused at once: a box says so
+// and the field keeps the amount it had, whether left by Enter or by the focus.
+TEST_F(CurrencyEditTest, AnAmountTooLargeToKeepIsRefusedAndTheAmountKept) {
+    LocaleGuard money(LC_MONETARY, "C");
+    MessageBoxTestHook boxes;
+    dialog_.setWindowTitle(QStringLiteral("Call Details"));
+    auto field = MakeField(0.03f);
+    for (const bool byEnter : {true, false}) {
+        field->setCursorPosition(1);
+        Type(*field, "99999999999999999999999999999"); // 29 digits: 1e29
+        if (byEnter)
+            Press(*field, Qt::Key_Return);
+        else
+            Leave();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        EXPECT_FLOAT_EQ(field->GetAmount(), 0.03f);
+        EXPECT_EQ(field->text(), QStringLiteral("0.03"));
+        field->setFocus();
+    }
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "Call Details");
+    EXPECT_EQ(boxes.Shown()[0].text, "That amount is too large to be kept. The field keeps 0.03.");
+    // The largest amount kept is still taken.
+    field->selectAll();
+    field->setCursorPosition(1);
+    Type(*field, "5999999999999999999999999999");
+    Press(*field, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_GT(field->GetAmount(), 5.9e27f);
 }
 
 TEST_F(CurrencyEditTest, EnterReadsBackWithoutPressingTheDefaultButton) {
