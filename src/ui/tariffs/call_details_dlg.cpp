@@ -161,8 +161,8 @@ void CCallDetailsDlg::MakeControls() {
 
     // The caption names the user's currency.
     std::string symbol = MonetaryConventions::fromLocale().currencySymbol.substr(0, 49);
-    FindControl<QGroupBox>(*this, n::kRatesGroup)
-        ->setTitle(QStringLiteral("Cost Rates (%1 per minute)").arg(qs(symbol)));
+    SetShownTitle(*FindControl<QGroupBox>(*this, n::kRatesGroup),
+                  QStringLiteral("Cost Rates (%1 per minute)").arg(qs(symbol)));
 
     const char* rateNames[] = {n::kPeakRate, n::kOffPeakRate, n::kWeekendRate, n::kOtherRate};
     for (int band = 0; band < kBandCount; ++band)

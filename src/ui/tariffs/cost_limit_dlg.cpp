@@ -105,6 +105,9 @@ CCostLimitDlg::CCostLimitDlg(CTollwickApp& app, const CostLimitValues& values, Q
             &QDialog::reject);
 
     ApplyLimitType(true);
+    // The keyboard starts on the chosen limit type, never on Reset, so that
+    // Enter at once cannot zero the totals.
+    types_[std::clamp(values_.limitType, 0, 2)]->setFocus();
 }
 
 void CCostLimitDlg::ShowValues() {
@@ -158,10 +161,10 @@ void CCostLimitDlg::ApplyLimitType(bool opening) {
     for (QCheckBox* box : bands_) box->setEnabled(limited);
     if (limited || opening) {
         const bool hours = values_.limitType == 1;
-        totalLabel_->setText(hours ? QStringLiteral("Total Hours:")
-                                   : QStringLiteral("Total Cost:"));
-        limitLabel_->setText(hours ? QStringLiteral("Limit Hours:")
-                                   : QStringLiteral("Limit Cost:"));
+        SetShownText(*totalLabel_,
+                     hours ? QStringLiteral("Total Hours:") : QStringLiteral("Total Cost:"));
+        SetShownText(*limitLabel_,
+                     hours ? QStringLiteral("Limit Hours:") : QStringLiteral("Limit Cost:"));
         hoursSpin_->SetVisible(hours);
         totalHours_->setVisible(hours);
         costLimit_->setVisible(!hours);

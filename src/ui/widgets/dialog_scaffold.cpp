@@ -99,12 +99,25 @@ ControlDesign AmountFieldDesign(const char* objectName, const char* accessibleNa
 QString AccessibleNameOf(const ControlDesign& design) {
     if (design.accessibleName && *design.accessibleName)
         return QString::fromUtf8(design.accessibleName);
-    QString name = QString::fromUtf8(design.text);
+    return AccessibleNameOfText(QString::fromUtf8(design.text));
+}
+
+QString AccessibleNameOfText(QString name) {
     name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     name.remove(QLatin1Char('&'));
     name.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     name.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return name.trimmed();
+}
+
+void SetShownText(QLabel& label, const QString& text) {
+    label.setText(text);
+    label.setAccessibleName(AccessibleNameOfText(text));
+}
+
+void SetShownTitle(QGroupBox& box, const QString& title) {
+    box.setTitle(title);
+    box.setAccessibleName(AccessibleNameOfText(title));
 }
 
 CColourButton* MakeColourButton(QWidget& parent, const ControlDesign& design,

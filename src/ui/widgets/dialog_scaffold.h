@@ -93,6 +93,11 @@ ControlDesign AmountFieldDesign(const char* objectName, const char* accessibleNa
 // The accessible name of a design: its own, else its text without '&' and
 // with line breaks as spaces.
 QString AccessibleNameOf(const ControlDesign& design);
+// A shown text as screen readers speak it: no mnemonic marks, one line.
+QString AccessibleNameOfText(QString text);
+// A label's text or a group box's title changed, with the name spoken for it.
+void SetShownText(QLabel& label, const QString& text);
+void SetShownTitle(QGroupBox& box, const QString& title);
 
 // One control of each kind, placed in its parent.
 CColourButton* MakeColourButton(QWidget& parent, const ControlDesign& design,

@@ -100,8 +100,9 @@ TEST_F(CallDetailsDlgTest, OpensOnLocalCallWithTheDefaultTimetableAndApplyEnable
     EXPECT_EQ(list->currentText(), "Local Call");
     EXPECT_EQ(dialog->ShownKey(), "Local Call");
     EXPECT_TRUE(Enabled(*dialog, names::kApply));
-    EXPECT_TRUE(
-        Control<QGroupBox>(*dialog, names::kRatesGroup)->title().startsWith("Cost Rates ("));
+    const auto* rates = Control<QGroupBox>(*dialog, names::kRatesGroup);
+    EXPECT_TRUE(rates->title().startsWith("Cost Rates ("));
+    EXPECT_EQ(rates->accessibleName(), rates->title()); // spoken as shown
     EXPECT_FLOAT_EQ(Control<CCurrencyEdit>(*dialog, names::kPeakRate)->GetAmount(), 0.03f);
     EXPECT_FLOAT_EQ(Control<CCurrencyEdit>(*dialog, names::kMinCallCost)->GetAmount(), 0.05f);
     EXPECT_EQ(Text(*dialog, names::kInstruction), RangeTool::kChooseKey);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -36,6 +37,14 @@ protected:
         QCoreApplication::processEvents();
         return dialog;
     }
+    // Screen readers speak the labels as they read.
+    static void ExpectSpokenAsShown(QWidget& dialog) {
+        for (const char* name : {names::kTotalLabel, names::kLimitLabel}) {
+            auto* label = Control<QLabel>(dialog, name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(label->accessibleName(), label->text()) << name;
+        }
+    }
     static QLineEdit* Hours(QWidget& dialog) {
         return Control<QLineEdit>(dialog, names::kHoursLimitField);
     }
@@ -46,6 +55,9 @@ TEST_F(CostLimitDlgTest, NoLimitShowsTheCostLayoutDisabledWithEveryBandCounted) 
     EXPECT_TRUE(Control<QRadioButton>(*dialog, names::kNoLimit)->isChecked());
     EXPECT_EQ(Text(*dialog, names::kTotalLabel), "Total Cost:");
     EXPECT_EQ(Text(*dialog, names::kLimitLabel), "Limit Cost:");
+    ExpectSpokenAsShown(*dialog);
+    // Enter at once must not press Reset.
+    EXPECT_EQ(dialog->focusWidget(), Control(*dialog, names::kNoLimit));
     EXPECT_TRUE(Shown(*dialog, names::kCostLimitField));
     EXPECT_FALSE(Shown(*dialog, names::kHoursLimitField));
     for (const char* band : {names::kPeak, names::kOffPeak, names::kWeekend, names::kOther}) {
@@ -82,6 +94,7 @@ TEST_F(CostLimitDlgTest, AnotherLimitTypeSwitchesTheLayoutAndZeroesTheTotals) {
     EXPECT_TRUE(dialog->ResetRequested());
     EXPECT_EQ(Text(*dialog, names::kTotalLabel), "Total Hours:");
     EXPECT_EQ(Text(*dialog, names::kLimitLabel), "Limit Hours:");
+    ExpectSpokenAsShown(*dialog);
     EXPECT_TRUE(Shown(*dialog, names::kHoursLimitField));
     EXPECT_FALSE(Shown(*dialog, names::kCostLimitField));
     EXPECT_EQ(Control<QLineEdit>(*dialog, names::kTotalHours)->text(), "  0:00:00");
