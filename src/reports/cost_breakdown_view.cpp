@@ -95,7 +95,8 @@ void CCostBreakdownView::paintEvent(QPaintEvent*) {
     painter.setBackgroundMode(Qt::TransparentMode);
     const QColor windowText = palette().color(QPalette::WindowText);
 
-    painter.setPen(Qt::black);
+    // Lines and texts that are not the user's band colours follow the palette.
+    painter.setPen(windowText);
     if (!layout_.boundaries.empty())
         drawUprightLabels(painter, layout_.boundaries.front().x, layout_.boundaries.front().time);
 
@@ -105,7 +106,7 @@ void CCostBreakdownView::paintEvent(QPaintEvent*) {
             bar.band < kBandCount ? KeyColour(colours_[bar.band]) : QColor(128, 128, 128);
         const QRect rect(QPoint(bar.rect.left, bar.rect.top),
                          QPoint(bar.rect.right - 1, bar.rect.bottom - 1));
-        painter.setPen(QPen(Qt::black, 0));
+        painter.setPen(QPen(windowText, 0));
         painter.setBrush(fill);
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
 
@@ -123,7 +124,7 @@ void CCostBreakdownView::paintEvent(QPaintEvent*) {
         if (b.labelled) drawUprightLabels(painter, b.x, b.time);
         if (b.dotted) {
             painter.save();
-            painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
+            painter.setPen(QPen(windowText, 0, Qt::DotLine));
             const int top = metrics_.timeLabelLength + 8;
             painter.drawLine(b.x, top, b.x, top + 4 * layout_.rowHeight);
             painter.restore();

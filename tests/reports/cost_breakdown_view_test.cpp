@@ -4,6 +4,7 @@
 
 #include "support/call_records.h"
 
+#include "support/dark_palette.h"
 #include "support/locale_guard.h"
 #include "support/qt_test_app.h"
 #include "support/widget_image.h"
@@ -122,6 +123,45 @@ TEST_F(CostBreakdownViewTest, AWeekOfSegmentsStaysReadable) {
     EXPECT_LT(labelled, 29);
     EXPECT_GE(labelled, 2);
     test::SaveForReview(view, "cost_breakdown_week");
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+// Under a dark palette the labels, outlines and dividers take the palette's
+// text colour, where black would vanish; the bars keep the user's colours.
+TEST(CostBreakdownViewDark, LinesAndLabelsFollowThePalette) {
+    test::QtTestApp();
+    test::LocaleGuard locale(LC_TIME, "en_GB.UTF-8");
+    CCostBreakdownView view;
+    view.setPalette(test::DarkPalette());
+    view.setAutoFillBackground(true);
+    const CallRecord record = RecordOf(kMonday17, {Segment(1800, 0.9f, 0), Segment(2400, 0.3f, 1)});
+    view.SetRecord(&record);
+    view.resize(600, 200);
+    view.OnInitialUpdate();
+    const QImage image = test::Grab(view);
+    test::SaveForReview(view, "cost_breakdown_dark");
+    const Rgb text{236, 236, 230};
+    const ChartBar peak = view.Layout().bars[0];
+    EXPECT_EQ(test::PixelAt(image, peak.rect.left, peak.rect.top + 5), text); // outline
+    EXPECT_EQ(test::PixelAt(image, peak.rect.left + 3, peak.rect.top + 5), (Rgb{255, 0, 0}));
+    // The first boundary's upright labels carry the text colour.
+    const int k = view.Metrics().timeLabelThickness;
+    const int x0 = view.Layout().boundaries.front().x;
+    int ink = 0;
+    for (int y = 4; y < view.Metrics().timeLabelLength + 4; ++y)
+        for (int x = x0 - k; x < x0 + k; ++x) ink += test::PixelAt(image, x, y) == text;
+    EXPECT_GT(ink, 10);
+    // The dotted divider crosses the Weekend row in the text colour.
+    const int weekendTop = view.Metrics().timeLabelLength + 8 + 2 * view.Layout().rowHeight;
+    int dots = 0;
+    for (int y = weekendTop + 2; y < weekendTop + 12; ++y)
+        dots += test::PixelAt(image, peak.rect.right, y) == text;
+    EXPECT_GT(dots, 2);
 }
 
 } // namespace

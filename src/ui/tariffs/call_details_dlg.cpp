@@ -542,7 +542,7 @@ void CCallDetailsDlg::paintEvent(QPaintEvent* event) {
     const QRect sunday = bars_.back()->geometry();
     const ChartRect chart = ToChart(monday);
     QPainter painter(this);
-    painter.setPen(Qt::black);
+    painter.setPen(palette().color(QPalette::WindowText));
     for (int i = 1; i < kSlotsPerDay; ++i) {
         const int y = SlotTop(chart, i);
         painter.drawLine(monday.left() - 4, y, sunday.right() + 4, y);

@@ -19,8 +19,9 @@ void ChartPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter_(painter, rect());
     painter.setBrush(Qt::NoBrush);
-    if (frame_ == Frame::Black) {
-        painter.setPen(Qt::black);
+    if (frame_ == Frame::Outline) {
+        // The window's text colour: black on a light palette, and still seen on a dark one.
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     if (hasFocus()) {

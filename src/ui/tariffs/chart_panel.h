@@ -19,8 +19,8 @@ public:
     // True when the key was taken.
     using KeyHandler = std::function<bool(const QKeyEvent&)>;
 
-    enum class Frame { Black, None };
-    ChartPanel(QWidget* parent, Painter painter, Frame frame = Frame::Black);
+    enum class Frame { Outline, None };
+    ChartPanel(QWidget* parent, Painter painter, Frame frame = Frame::Outline);
 
     void SetKeyHandler(KeyHandler handler);
 

@@ -100,8 +100,7 @@ void CColourButton::paintEvent(QPaintEvent*) {
     const bool enabled = isEnabled();
     const QRect client = rect();
 
-    p.fillRect(client, buttonFace);
-
+    // Outside its shape the button shows the window behind it.
     fillShape(p, shape_,
               QRect(client.left() + kShadowOffset, client.top() + kShadowOffset,
                     client.width() - kShadowOffset, client.height() - kShadowOffset),
@@ -159,16 +158,18 @@ void CColourButton::paintEvent(QPaintEvent*) {
     QRect measured = p.fontMetrics().boundingRect(face, flags, caption);
     measured.moveTo(face.left() + (face.width() - measured.width()) / 2,
                     face.top() + (face.height() - measured.height()) / 2);
+    // Drawn centred in the whole face: a rectangle just as wide as the
+    // measured text can wrap it once more.
     if (enabled) {
         p.setPen(toQColor(text_));
-        p.drawText(measured, flags, caption);
+        p.drawText(face, flags, caption);
     } else {
         p.setPen(sysHighlight);
-        p.drawText(measured.translated(1, 1), flags, caption);
+        p.drawText(face.translated(1, 1), flags, caption);
         p.setPen(sysShadow);
-        p.drawText(measured.translated(-1, -1), flags, caption);
+        p.drawText(face.translated(-1, -1), flags, caption);
         p.setPen(buttonFace);
-        p.drawText(measured, flags, caption);
+        p.drawText(face, flags, caption);
     }
 
     if (hasFocus()) {

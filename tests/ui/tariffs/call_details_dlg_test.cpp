@@ -17,6 +17,7 @@
 #include "costing/range_tool.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
+#include "support/dark_palette.h"
 #include "support/file_rewrites.h"
 #include "support/ui_fixture.h"
 #include "ui/managers/other_call_types_dlg.h"
@@ -119,6 +120,24 @@ TEST_F(CallDetailsDlgTest, OpensOnLocalCallWithTheDefaultTimetableAndApplyEnable
     EXPECT_EQ(Store().readInt(ScheduleSection(Line(), "Local Call"), "NumPeakTimeRanges", 0), 5);
     EXPECT_EQ(Store().readString(CostingsSection(Line()), "Last Viewed Call Type", ""),
               "Local Call");
+}
+
+// The half-hour ticks and the key squares' outlines take the palette's text
+// colour, so a dark theme shows them; the bands keep the user's colours.
+TEST_F(CallDetailsDlgTest, TicksAndKeyOutlinesFollowADarkPalette) {
+    auto dialog = std::make_unique<CCallDetailsDlg>(*app_);
+    dialog->setPalette(test::DarkPalette());
+    dialog->show();
+    QCoreApplication::processEvents();
+    const QImage picture = GrabPng(*dialog, "call-details-dark");
+    const QRect monday = Control(*dialog, names::kDayBars[0])->geometry();
+    const ChartRect chart{monday.x(), monday.y(), monday.width(), monday.height()};
+    EXPECT_EQ(picture.pixelColor(monday.left() - 2, SlotTop(chart, 2)), test::kDarkWindowText);
+    EXPECT_EQ(picture.pixelColor(SlotPoint(*dialog, 0, 18)), QColor(255, 0, 0));
+    // The Other square is black by default: its outline still shows.
+    const QRect other = Control(*dialog, names::kKeySquares[3])->geometry();
+    EXPECT_EQ(picture.pixelColor(other.topLeft() + QPoint(other.width() / 2, 0)),
+              test::kDarkWindowText);
 }
 
 struct KeyPress {
