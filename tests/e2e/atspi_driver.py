@@ -20,7 +20,7 @@ From a shell (exit status 0 on success, 1 on a timeout or a missing control):
     atspi_driver.py text WINDOW CONTROL [--timeout S]   # prints the control's text
     atspi_driver.py texts WINDOW                  # every label's text, one a line
     atspi_driver.py toggle WINDOW CHECK_BOX [--timeout S]
-    atspi_driver.py checked WINDOW CHECK_BOX      # exit 0 when ticked, 1 when not
+    atspi_driver.py checked WINDOW CHECK_BOX      # exit 0 when ticked (or a radio chosen), 1 when not
 
 WINDOW and --containing: with several windows of one name (two "Oh dear"
 boxes), --containing picks the one with a label holding TEXT.
@@ -198,6 +198,8 @@ class Driver:
 
     def checked(self, window, box):
         node = self.find(window, box, pyatspi.ROLE_CHECK_BOX)
+        if node is None:
+            node = self.find(window, box, pyatspi.ROLE_RADIO_BUTTON)
         return None if node is None else node.getState().contains(pyatspi.STATE_CHECKED)
 
     def text(self, window, control):

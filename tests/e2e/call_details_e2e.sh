@@ -100,6 +100,19 @@ keys_into '^Cost Limit$' type --delay 50 "1" || fail "cannot type the limit"
 shot call-details-05-cost-limit
 driver press "Cost Limit" OK || fail "cannot press OK in Cost Limit"
 driver gone "Cost Limit" || fail "Cost Limit did not close"
+
+step "a key colour is chosen with the keyboard alone"
+driver press "$details" "Change Key Colours" || fail "cannot press Change Key Colours"
+driver wait "Pick Colours:" || fail "no Pick Colours dialog"
+# The keyboard starts on Peak's red; Tab goes to Off-Peak's yellow, Right takes blue.
+keys_into '^Pick Colours:$' key Tab Right || fail "cannot type into Pick Colours"
+wait_for 5 driver checked "Pick Colours:" "Off-Peak Rate: Blue" || fail "Off-Peak is not blue"
+driver checked "Pick Colours:" "Off-Peak Rate: Yellow" && fail "yellow is still chosen too"
+shot call-details-05-pick-colours
+keys_into '^Pick Colours:$' key Return || fail "cannot press Enter in Pick Colours"
+driver gone "Pick Colours:" || fail "Pick Colours did not close"
+wait_for 10 grep -q '"Colour2"=dword:00ff0000' "$store" ||
+  fail "the Off-Peak colour is not stored: $(grep Colour "$store")"
 driver press "$details" OK || fail "cannot press OK"
 driver gone "$details" || fail "Call Details did not close"
 wait_for 10 grep -q '"LimitType"=dword:00000002' "$store" || fail "the limit type is not stored"

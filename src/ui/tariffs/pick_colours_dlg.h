@@ -1,6 +1,7 @@
 #pragma once
-// The Pick Colours dialog (dialog 140): the key colour of each rate band from
-// a palette of eight, all four different.
+// The Pick Colours dialog: the key colour of each rate band from a palette of
+// eight, all four different; each band's row of swatches is a group of radio
+// buttons, chosen by mouse or by keys (Tab from row to row, arrows along it).
 
 #include <QDialog>
 
@@ -9,6 +10,7 @@
 #include "costing/key_colours.h"
 #include "costing/rate_band.h"
 
+class QAbstractButton;
 class QWidget;
 
 namespace tollwick {
@@ -46,14 +48,17 @@ public:
     QRect SwatchRect(int band, int entry) const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void CheckChoices();
+    // The swatches checked as choices_ says.
+    void ShowChoices();
 
     std::array<QWidget*, kBandCount> rows_{};
     std::array<int, kBandCount> choices_{};
+    std::array<std::array<QAbstractButton*, 8>, kBandCount> swatches_{};
+    bool loading_ = false;
     CColourButton* ok_ = nullptr;
 };
 

@@ -60,6 +60,36 @@ TEST_F(RangeDialogsTest, PickColoursKeepsTheFourColoursDifferent) {
     EXPECT_EQ(dialog->Colours(), (KeyColours{0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000}));
 }
 
+// Without a mouse: Tab goes from row to row onto each row's chosen colour, the
+// arrow keys move along a row and choose, and every swatch is named for
+// screen readers by its band and colour.
+TEST_F(RangeDialogsTest, PickColoursIsUsedByKeysAlone) {
+    namespace n = pick_colours_controls;
+    auto dialog = OpenDialog<CPickColoursDlg>();
+    dialog->SetColours(kDefaultKeyColours);
+    dialog->activateWindow();
+    QWidget* peakRed = Control(*dialog, "peakColours1");
+    ASSERT_NE(peakRed, nullptr);
+    EXPECT_EQ(peakRed->accessibleName(), "Peak Rate: Red");
+    peakRed->setFocus();
+    Key(*QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Control(*dialog, "offPeakColours3")); // yellow
+    Key(*QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), Control(*dialog, "offPeakColours4"));
+    EXPECT_EQ(dialog->Choice(RateBand::OffPeak), 4); // blue
+    Key(*QApplication::focusWidget(), Qt::Key_Left);
+    Key(*QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(dialog->Choice(RateBand::OffPeak), 2); // green
+    Key(*QApplication::focusWidget(), Qt::Key_Tab);
+    Key(*QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Control(*dialog, "otherColours0")); // black
+    Key(*QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Control(*dialog, n::kOk));
+    Key(*QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->Colours(), (KeyColours{0x0000FF, 0x00FF00, 0xFFFFFF, 0x000000}));
+}
+
 TEST_F(RangeDialogsTest, AColourNotInThePaletteShowsBlackChosen) {
     auto dialog = OpenDialog<CPickColoursDlg>();
     dialog->SetColours({0x123456, 0x0000FF, 0x00FFFF, 0xFFFFFF});
