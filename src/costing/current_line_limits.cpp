@@ -1,4 +1,5 @@
 #include "costing/cost_limits.h"
+#include "costing/limit_period.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
 #include "store/config_store.h"
@@ -6,11 +7,12 @@
 namespace tollwick {
 
 void CheckLimitPeriods(ConfigStore& store) {
-    const PeriodNumbers periods = GetPeriodNumbers();
+    const std::string line = GetCurrentPhoneLine(store, false);
+    const PeriodNumbers periods = GetBillingPeriodNumbers(store, line);
     const StoreBatch batch(store);
     std::vector<std::string> keys(kStandardCallTypes.begin(), kStandardCallTypes.end());
     for (int slot : LoadOtherCallTypes(store).slots) keys.push_back(OtherCallTypeKey(slot));
-    CheckLimitPeriods(store, GetCurrentPhoneLine(store, false), keys, periods);
+    CheckLimitPeriods(store, line, keys, periods);
 }
 
 } // namespace tollwick

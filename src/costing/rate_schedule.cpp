@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "costing/limit_period.h"
 #include "costing/pricing.h"
 #include "costing/store_text.h"
 #include "platform/standard_error.h"
@@ -182,7 +183,7 @@ void RateSchedule::RebuildBandRanges() {
 
 void RateSchedule::SaveSchedule(ConfigStore& store, std::string_view phoneLineKey,
                                 std::string_view callTypeKey) {
-    const PeriodNumbers periods = GetPeriodNumbers();
+    const PeriodNumbers periods = GetBillingPeriodNumbers(store, phoneLineKey);
     RebuildBandRanges();
     const std::string section = ScheduleSection(phoneLineKey, callTypeKey);
     const StoreBatch batch(store); // one rewrite of the store for the whole schedule

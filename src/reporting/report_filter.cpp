@@ -1,5 +1,8 @@
 #include "reporting/report_filter.h"
 
+#include "costing/limit_period.h"
+#include "costing/rate_schedule.h"
+
 namespace tollwick {
 namespace {
 
@@ -8,12 +11,15 @@ int dayKey(const CalendarFields& f) { return (f.year * 16 + f.month) * 32 + f.da
 
 } // namespace
 
-std::string_view ReportPeriodText(ReportPeriod period) {
+std::string_view ReportPeriodText(ReportPeriod period, int billStartDay) {
+    const bool bill = billStartDay != kFirstBillStartDay;
     switch (period) {
     case ReportPeriod::Today: return "Today";
     case ReportPeriod::ThisWeek: return "This Week";
-    case ReportPeriod::ThisMonth: return "This Month";
+    case ReportPeriod::ThisMonth: return bill ? "This bill" : "This Month";
     case ReportPeriod::AllEntries: break;
+    case ReportPeriod::LastMonth: return bill ? "Last bill" : "Last Month";
+    case ReportPeriod::Dates: return "Dates...";
     }
     return "All Entries";
 }
@@ -30,13 +36,28 @@ bool PassesFilter(DateTime startTime, DateTime now, ReportPeriod period) {
     case ReportPeriod::ThisWeek:
         return start->year == today->year && startTime.weekOfYear() == now.weekOfYear();
     case ReportPeriod::ThisMonth: return start->month == today->month && start->year == today->year;
-    case ReportPeriod::AllEntries: break;
+    case ReportPeriod::LastMonth: return PassesFilter(startTime, now, period, kFirstBillStartDay);
+    case ReportPeriod::AllEntries:
+    case ReportPeriod::Dates: break;
     }
     return true;
 }
 
+bool PassesFilter(DateTime startTime, DateTime now, ReportPeriod period, int billStartDay) {
+    if (period == ReportPeriod::Dates) return startTime.valid();
+    if (period != ReportPeriod::LastMonth &&
+        (period != ReportPeriod::ThisMonth || billStartDay == kFirstBillStartDay))
+        return PassesFilter(startTime, now, period);
+    if (!startTime.valid() || !now.valid()) return false;
+    const LimitPeriodBounds bill = period == ReportPeriod::ThisMonth
+                                       ? LimitPeriodOf(now, kResetMonthly, billStartDay)
+                                       : PreviousMonthlyPeriodOf(now, billStartDay);
+    if (!bill.start.valid()) return false;
+    return !(startTime < bill.start) && startTime < bill.end;
+}
+
 bool ReportFilter::passes(DateTime startTime, DateTime now) const {
-    if (!PassesFilter(startTime, now, period)) return false;
+    if (!PassesFilter(startTime, now, period, billStartDay)) return false;
     if (!fromDate && !toDate) return true;
     const auto start = startTime.fields();
     if (!start) return false;

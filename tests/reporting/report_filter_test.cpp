@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "reporting/report_filter.h"
@@ -64,6 +65,39 @@ TEST(ReportFilter, DateRangeIsInclusiveByStartDateAndNarrowsThePeriod) {
     EXPECT_FALSE(f.passes(At(2026, 12, 20, 12, 0), now));
     f.toDate.reset();
     EXPECT_TRUE(f.passes(At(2026, 12, 21, 8, 0), now));
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+TEST(PassesFilter, LastMonthAndBillsFollowTheBillStartDay) {
+    const DateTime now = DateTime::fromFields(2027, 1, 20, 10, 0);
+    const struct {
+        DateTime start;
+        int billDay;
+        bool thisMonth, lastMonth;
+    } cases[] = {
+        {DateTime::fromFields(2027, 1, 2), 1, true, false},
+        {DateTime::fromFields(2026, 12, 31, 23, 59), 1, false, true},
+        {DateTime::fromFields(2026, 12, 1), 1, false, true},
+        {DateTime::fromFields(2026, 11, 30, 23, 59), 1, false, false},
+        {DateTime::fromFields(2027, 1, 15), 15, true, false},
+        {DateTime::fromFields(2027, 1, 14, 23, 59), 15, false, true},
+        {DateTime::fromFields(2026, 12, 15), 15, false, true},
+        {DateTime::fromFields(2026, 12, 14, 12, 0), 15, false, false},
+        {DateTime::fromFields(2027, 1, 21), 15, true, false}, // later this bill
+        {DateTime::invalid(), 15, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(IsoDateTimeText(c.start) + " bill day " + std::to_string(c.billDay));
+        EXPECT_EQ(PassesFilter(c.start, now, ReportPeriod::ThisMonth, c.billDay), c.thisMonth);
+        EXPECT_EQ(PassesFilter(c.start, now, ReportPeriod::LastMonth, c.billDay), c.lastMonth);
+    }
+    EXPECT_EQ(ReportPeriodText(ReportPeriod::ThisMonth, 15), "This bill");
+    EXPECT_EQ(ReportPeriodText(ReportPeriod::LastMonth, 1), "Last Month");
 }
 
 } // namespace

@@ -1,16 +1,24 @@
 // tollwick-cli report: the rows of the Connection Summary for a period, in the
 // report's order, as the export text, CSV or JSON lines.
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "calllog/log_file.h"
 #include "commands.h"
+#include "costing/limit_period.h"
+#include "costing/reprice.h"
 #include "json_writer.h"
+#include "model/phone_lines.h"
 #include "platform/clock.h"
+#include "platform/duration.h"
 #include "reporting/report_history.h"
 #include "reporting/report_output.h"
+#include "reporting/report_summary.h"
+#include "store/config_store.h"
 
 namespace tollwick::cli {
 namespace {
@@ -18,11 +26,17 @@ namespace {
 constexpr const char* kName = "tollwick-cli report: ";
 
 constexpr const char* kReportUsage =
-    "usage: tollwick-cli report [--period today|week|month|all] [--from DATE] [--to DATE]\n"
-    "                           [--sort date|entry|number|line|type|time|cost] [--reverse]\n"
-    "                           [--format tsv|csv|json] [LOG]\n"
+    "usage: tollwick-cli report [--period today|week|month|last-month|all] [--from DATE]\n"
+    "                           [--to DATE] [--sort date|entry|number|line|type|time|cost]\n"
+    "                           [--reverse] [--format tsv|csv|json]\n"
+    "                           [--summary day|week|month|entry|number|line|type]\n"
+    "                           [--reprice LINE] [LOG]\n"
     "  DATE is YYYY-MM-DD (start dates, both ends included); LOG defaults to the user's call "
-    "log\n";
+    "log;\n"
+    "  month and last-month follow the current phone line's bill start day;\n"
+    "  --summary prints one row per group (calls, time, cost) and a total row;\n"
+    "  --reprice adds each call's cost under phone line LINE (a name or PhoneLineN) and both\n"
+    "  totals; a call whose type LINE has no tariff for is priced by the default one (marked)\n";
 
 enum class OutputFormat { Tsv, Csv, Json };
 
@@ -32,6 +46,8 @@ struct ReportOptions {
     bool reverse = false;
     OutputFormat format = OutputFormat::Tsv;
     std::optional<std::string> log;
+    std::optional<SummaryGroup> summary;
+    std::optional<std::string> repriceLine;
 };
 
 template <typename T, size_t N>
@@ -41,10 +57,12 @@ bool pick(const std::string& text, const std::pair<const char*, T> (&choices)[N]
     return false;
 }
 
-constexpr std::pair<const char*, ReportPeriod> kPeriods[] = {{"today", ReportPeriod::Today},
-                                                             {"week", ReportPeriod::ThisWeek},
-                                                             {"month", ReportPeriod::ThisMonth},
-                                                             {"all", ReportPeriod::AllEntries}};
+constexpr std::pair<const char*, ReportPeriod> kPeriods[] = {
+    {"today", ReportPeriod::Today},
+    {"week", ReportPeriod::ThisWeek},
+    {"month", ReportPeriod::ThisMonth},
+    {"last-month", ReportPeriod::LastMonth},
+    {"all", ReportPeriod::AllEntries}};
 constexpr std::pair<const char*, int> kSortColumns[] = {
     {"date", 0}, {"entry", 1}, {"number", 2}, {"line", 3}, {"type", 4}, {"time", 5}, {"cost", 6}};
 constexpr std::pair<const char*, OutputFormat> kFormats[] = {
@@ -63,7 +81,8 @@ bool parseOptions(const Args& args, ReportOptions& o, std::ostream& err) {
             o.reverse = true;
             continue;
         }
-        if (a == "--period" || a == "--from" || a == "--to" || a == "--sort" || a == "--format") {
+        if (a == "--period" || a == "--from" || a == "--to" || a == "--sort" || a == "--format" ||
+            a == "--summary" || a == "--reprice") {
             if (i + 1 == args.size()) {
                 err << kName << a << " needs a value\n" << kReportUsage;
                 return false;
@@ -76,6 +95,12 @@ bool parseOptions(const Args& args, ReportOptions& o, std::ostream& err) {
                 ok = pick(v, kSortColumns, o.sortColumn);
             } else if (a == "--format") {
                 ok = pick(v, kFormats, o.format);
+            } else if (a == "--summary") {
+                SummaryGroup group{};
+                ok = ParseSummaryGroup(v, group);
+                if (ok) o.summary = group;
+            } else if (a == "--reprice") {
+                o.repriceLine = v;
             } else {
                 const std::optional<DateTime> day = parseDay(v);
                 if (!day) {
@@ -102,6 +127,10 @@ bool parseOptions(const Args& args, ReportOptions& o, std::ostream& err) {
     }
     if (o.filter.fromDate && o.filter.toDate && *o.filter.toDate < *o.filter.fromDate) {
         err << kName << "--from is after --to\n";
+        return false;
+    }
+    if (o.summary && o.repriceLine) {
+        err << kName << "--summary and --reprice go one at a time\n";
         return false;
     }
     return true;
@@ -139,12 +168,159 @@ std::string jsonLines(const ReportHistory& history, const ReportRows& rows,
     return out;
 }
 
+// One text line of cells in the chosen format (TSV as the export, CSV quoted).
+void appendLine(std::string& out, OutputFormat format, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) out += format == OutputFormat::Csv ? ',' : '\t';
+        if (format == OutputFormat::Csv && cells[i].find_first_of(",\"\r\n") != std::string::npos) {
+            out += '"';
+            for (char c : cells[i]) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+            out += '"';
+        } else {
+            out += cells[i];
+        }
+    }
+    out += "\r\n";
+}
+
+std::string trimmed(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+std::string summaryText(const ReportHistory& history, const ReportRows& rows, SummaryGroup group,
+                        OutputFormat format) {
+    const MonetaryConventions money = MonetaryConventions::fromLocale();
+    std::vector<SummaryRow> groups = SummariseRows(history, rows, group);
+    groups.push_back({"Total", SumRows(history, rows)});
+    std::string out;
+    if (format == OutputFormat::Csv) appendLine(out, format, {"Group", "Calls", "Time", "Cost"});
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const SummaryRow& g = groups[i];
+        const bool total = i + 1 == groups.size();
+        if (format == OutputFormat::Json) {
+            JsonWriter json(out);
+            json.beginObject();
+            if (total)
+                json.key("total").boolean(true);
+            else
+                json.key("group").string(g.group);
+            json.key("calls")
+                .number(static_cast<double>(g.totals.count))
+                .key("duration_s")
+                .seconds(g.totals.time)
+                .key("cost")
+                .number(static_cast<float>(g.totals.cost))
+                .key("cost_text")
+                .string(FormatCurrency(static_cast<float>(g.totals.cost), money))
+                .endObject();
+            out += '\n';
+            continue;
+        }
+        appendLine(out, format,
+                   {g.group, std::to_string(g.totals.count), trimmed(FormatDuration(g.totals.time)),
+                    FormatCurrency(static_cast<float>(g.totals.cost), money)});
+    }
+    return out;
+}
+
+// The rows with each call's cost under the other line, then both totals.
+std::string repriceText(const ReportHistory& history, const ReportRows& rows,
+                        const ReportCellFormatter& formatter, CallRepricer& repricer,
+                        const std::string& lineName, OutputFormat format) {
+    const MonetaryConventions money = MonetaryConventions::fromLocale();
+    std::string out;
+    if (format == OutputFormat::Csv) {
+        std::vector<std::string> header(kReportHeaders.begin(), kReportHeaders.end());
+        header.push_back("Cost on " + lineName);
+        header.push_back("Default Tariff");
+        appendLine(out, format, header);
+    }
+    double logged = 0.0;
+    double repriced = 0.0;
+    for (const uint32_t index : rows) {
+        const CallRecord& r = history.records()[index];
+        const RepricedCall priced = repricer.Price(r.callType, r.startTime, r.endTime);
+        logged += static_cast<double>(r.cost);
+        repriced += static_cast<double>(priced.cost);
+        if (format == OutputFormat::Json) {
+            JsonWriter json(out);
+            json.beginObject()
+                .key("entry")
+                .string(r.entryName)
+                .key("call_type")
+                .string(formatter.text(r, ReportColumn::CallType))
+                .key("start")
+                .dateTime(r.startTime)
+                .key("end")
+                .dateTime(r.endTime)
+                .key("cost")
+                .number(r.cost)
+                .key("reprice_cost")
+                .number(priced.cost)
+                .key("reprice_cost_text")
+                .string(FormatCurrency(priced.cost, money))
+                .key("reprice_default_tariff")
+                .boolean(priced.defaultTimetable)
+                .endObject();
+            out += '\n';
+            continue;
+        }
+        const ReportCells cells = formatter.cells(r);
+        std::vector<std::string> line(cells.begin(), cells.end());
+        line[static_cast<int>(ReportColumn::CallTime)] =
+            trimmed(line[static_cast<int>(ReportColumn::CallTime)]);
+        line.push_back(FormatCurrency(priced.cost, money));
+        line.push_back(priced.defaultTimetable ? "default tariff" : "");
+        appendLine(out, format, line);
+    }
+    if (format == OutputFormat::Json) {
+        JsonWriter json(out);
+        json.beginObject()
+            .key("total")
+            .boolean(true)
+            .key("calls")
+            .number(static_cast<double>(rows.size()))
+            .key("cost")
+            .number(static_cast<float>(logged))
+            .key("reprice_cost")
+            .number(static_cast<float>(repriced))
+            .endObject();
+        out += '\n';
+    } else {
+        appendLine(out, format,
+                   {"Total", "", "", "", "", "", FormatCurrency(static_cast<float>(logged), money),
+                    FormatCurrency(static_cast<float>(repriced), money), ""});
+    }
+    return out;
+}
+
 } // namespace
 
 int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     ReportOptions o;
     if (!parseOptions(args, o, err)) return 2;
     const std::string path = o.log ? *o.log : DefaultLogPath();
+
+    // The store is read only for what needs it: the other line's tariff and
+    // the current line's bill start day.
+    const bool months =
+        o.filter.period == ReportPeriod::ThisMonth || o.filter.period == ReportPeriod::LastMonth;
+    std::unique_ptr<ConfigStore> store;
+    if (o.repriceLine || months)
+        store = ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
+    std::optional<CallRepricer> repricer;
+    std::string repriceName;
+    if (o.repriceLine) {
+        const auto key = FindPhoneLineKey(*store, *o.repriceLine);
+        if (!key) {
+            err << kName << "no phone line '" << *o.repriceLine << "'\n";
+            return 2;
+        }
+        repricer.emplace(*store, *key);
+        repriceName = *o.repriceLine;
+    }
+    if (months) o.filter.billStartDay = GetBillStartDay(*store, GetCurrentPhoneLine(*store, false));
 
     ReportHistory history;
     const LogReadResult read = history.load(path);
@@ -160,7 +336,11 @@ int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     const ReportRows rows =
         ReportRowsFor(history, o.filter, Clock::current().now(), o.sortColumn, !o.reverse);
     const ReportCellFormatter formatter;
-    if (o.format == OutputFormat::Json)
+    if (o.summary)
+        out << summaryText(history, rows, *o.summary, o.format);
+    else if (repricer)
+        out << repriceText(history, rows, formatter, *repricer, repriceName, o.format);
+    else if (o.format == OutputFormat::Json)
         out << jsonLines(history, rows, formatter);
     else
         out << ReportText(o.format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Tsv,
