@@ -27,6 +27,7 @@
 #include "monitor/connection_events.h"
 #include "monitor/connection_monitor.h"
 #include "platform/atomic_file.h"
+#include "platform/owned_file.h"
 #include "platform/remote_access.h"
 #include "platform/remote_access_factory.h"
 #include "platform/standard_error.h"
@@ -111,11 +112,7 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     if (opening.valid()) store_ = opening.get();
 
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
-    if (lock_.held()) { // a killed writer's temporary files of ours go
-        std::vector<std::string> files = PendingCallPaths(logPath_);
-        files.insert(files.end(), {store_->filePath(), logPath_});
-        RemoveStaleTemporaryFiles(files);
-    }
+    if (lock_.held()) RemoveStaleFiles();
     steps_.push_back("log path");
     // Calls an earlier run could not write (a full disk) are logged first.
     finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));
@@ -174,6 +171,14 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
 
     InstallTerminationHandlers();
     return StartResult::Running;
+}
+
+void CTollwickApp::RemoveStaleFiles() {
+    // A killed writer's temporary files of ours go; those of the pending
+    // files are looked for beside the names themselves, never through a link.
+    RemoveStaleTemporaryFiles({store_->filePath(), logPath_});
+    for (const std::string& pending : PendingCallPaths(logPath_))
+        RemoveStaleOwnedTemporaryFiles(pending);
 }
 
 void CTollwickApp::FinishStartUp() { startUpChanges_.reset(); }

@@ -152,6 +152,7 @@ private:
     // Tells the user what a drain has to say, once the loop runs.
     void TellAfterDrain(const FinishedCallQueue::DrainResult& result);
     void InstallTerminationHandlers();
+    void RemoveStaleFiles();
     void ScheduleDrain();
 
     InstanceLock lock_;

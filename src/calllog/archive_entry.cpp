@@ -1,6 +1,7 @@
 #include "calllog/archive_entry.h"
 
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "calllog/log_file.h"
@@ -62,6 +63,9 @@ bool WriteArchiveEntry(ConfigStore& store, CallLogAppender& log, const FinishedC
         WriteStandardError("WriteArchiveEntry: moved " + std::to_string(appended.movedBytes) +
                            " damaged bytes of the log to " + log.path() + kDamagedSuffix + ": " +
                            DamageText(appended.moved) + "\n");
+    if (!appended.damageLeft.empty())
+        WriteStandardError(
+            "WriteArchiveEntry: damaged bytes stay in the log: " + appended.damageLeft + "\n");
     if (!appended.ok) {
         WriteStandardError("WriteArchiveEntry: " + appended.message + "\n");
         return false;
@@ -87,6 +91,11 @@ struct ArchiveState {
     CallLogAppender log;
     std::vector<LogDamage> moved; // since the last notice
     bool pendingKept = false;     // a pending file may exist
+    std::set<std::string> told;   // what stands at a pending path, said once
+    void Tell(const std::vector<std::string>& problems) {
+        for (const std::string& p : problems)
+            if (told.insert(p).second) WriteStandardError("Tollwick: " + p + "\n");
+    }
 };
 
 } // namespace
@@ -101,7 +110,9 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
     };
     keeping.keep = [state](const std::deque<FinishedCall>& waiting) {
         if (waiting.empty() && !state->pendingKept) return;
-        const std::string kept = KeepPendingCalls(state->log.path(), waiting);
+        std::vector<std::string> problems;
+        const std::string kept = KeepPendingCalls(state->log.path(), waiting, &problems);
+        state->Tell(problems);
         state->pendingKept = !waiting.empty();
         if (!waiting.empty())
             WriteStandardError(
@@ -112,12 +123,15 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
     };
     keeping.restore = [state]() {
         const std::string& path = state->log.path();
-        const std::vector<FinishedCall> kept = ReadPendingCalls(path);
+        std::vector<std::string> problems;
+        const std::vector<FinishedCall> kept = ReadPendingCalls(path, &problems);
+        state->Tell(problems);
         std::vector<FinishedCall> calls = DropLoggedCalls(path, kept);
         if (calls.size() < kept.size()) {
             WriteStandardError("Tollwick: " + std::to_string(kept.size() - calls.size()) +
                                " kept call(s) already in the call log are not logged again\n");
-            KeepPendingCalls(path, {calls.begin(), calls.end()});
+            KeepPendingCalls(path, {calls.begin(), calls.end()}, &problems);
+            state->Tell(problems);
         }
         state->pendingKept = !calls.empty();
         return calls;

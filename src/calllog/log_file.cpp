@@ -8,6 +8,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/locked_file.h"
+#include "platform/owned_file.h"
 #include "platform/paths.h"
 
 namespace tollwick {
@@ -44,8 +45,10 @@ std::string baseName(const std::string& path) {
 // Moves every damaged stretch to "<log>.damaged" (kept there before it leaves
 // the log) and cuts it out: a torn tail by truncation, damage with whole
 // records after it by replacing the log with its whole records (`replaced`).
+// `refused` says why the damaged file could not be used (something not ours
+// stands there): the damage then stays in the log, untouched.
 bool moveDamageAside(LockedFile& log, const std::string& path, const LogSummary& summary,
-                     bool& replaced, std::string& error) {
+                     bool& replaced, std::string& error, std::string* refused = nullptr) {
     replaced = false;
     if (summary.damage.empty()) return true;
     std::string pieces;
@@ -59,7 +62,14 @@ bool moveDamageAside(LockedFile& log, const std::string& path, const LogSummary&
         }
         pieces += '\n';
     }
-    if (!AppendToFile(path + kDamagedSuffix, pieces, 0600, error)) return false;
+    // Never through a link, never into a FIFO: anything but a file of ours
+    // there keeps the damage in the log.
+    if (const OwnedFileResult moved = AppendToOwnedFile(path + kDamagedSuffix, pieces, 0600);
+        !moved.ok()) {
+        if (refused && moved.status == OwnedFileStatus::Refused) *refused = moved.error;
+        error = moved.error;
+        return false;
+    }
 
     if (summary.damage.size() == 1 && summary.damage.front().torn) {
         if (!log.truncate(summary.damage.front().offset) || !log.sync()) {
@@ -203,11 +213,20 @@ AppendResult CallLogAppender::append(const CallRecord& record) {
                 return result;
             }
             bool replaced = false;
-            if (!moveDamageAside(log, path_, summary, replaced, result.message)) return result;
-            result.moved.insert(result.moved.end(), summary.damage.begin(), summary.damage.end());
-            result.movedBytes += summary.damagedBytes();
-            if (replaced) continue;
-            if (!summary.damage.empty()) end = summary.damage.back().offset;
+            std::string refused;
+            if (!moveDamageAside(log, path_, summary, replaced, result.message, &refused)) {
+                if (refused.empty()) return result;
+                // Nowhere of ours to move it: the record goes after the
+                // damage, which the walk reads past, and nothing is lost.
+                result.message.clear();
+                result.damageLeft = refused;
+            } else {
+                result.moved.insert(result.moved.end(), summary.damage.begin(),
+                                    summary.damage.end());
+                result.movedBytes += summary.damagedBytes();
+                if (replaced) continue;
+                if (!summary.damage.empty()) end = summary.damage.back().offset;
+            }
         }
         if (!log.writeAt(end, EncodeRecord(record)) || !log.sync()) {
             result.message = log.error();

@@ -67,6 +67,7 @@ struct AppendResult {
     size_t movedBytes = 0;        // damaged bytes moved aside before appending
     std::vector<LogDamage> moved; // where they were in the log
     std::string message;          // why it failed
+    std::string damageLeft;       // why damage stayed in the log (the damaged file is not ours)
 };
 
 // Appends records to one log. It remembers the log as it left it (where the

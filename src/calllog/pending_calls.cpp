@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <tuple>
 
@@ -10,6 +9,7 @@
 #include "calllog/record_format.h"
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
+#include "platform/owned_file.h"
 #include "platform/paths.h"
 
 namespace tollwick {
@@ -48,34 +48,46 @@ bool sameCall(const FinishedCall& c, const CallRecord& r) {
 std::vector<std::string> PendingCallPaths(const std::string& logPath) {
     std::vector<std::string> paths = {logPath + kPendingSuffix};
     const std::string tagged = "/Tollwick-" + logTag(logPath) + kPendingSuffix;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+    // Only a folder of the user's own that no one else may enter: another
+    // user must not plant calls or links there.
+    if (const std::string runtime = PrivateRuntimeDir(); !runtime.empty())
         paths.push_back(runtime + tagged);
     paths.push_back(ConfigHome() + "/Brackwater" + tagged);
     return paths;
 }
 
-std::string KeepPendingCalls(const std::string& logPath, const std::deque<FinishedCall>& calls) {
+std::string KeepPendingCalls(const std::string& logPath, const std::deque<FinishedCall>& calls,
+                             std::vector<std::string>* problems) {
     std::string bytes;
     for (const FinishedCall& call : calls) EncodeRecord(asRecord(call), bytes);
     std::string written;
+    auto note = [problems](const OwnedFileResult& r) {
+        if (problems && !r.error.empty()) problems->push_back(r.error);
+    };
     for (const std::string& path : PendingCallPaths(logPath)) {
         if (!calls.empty() && written.empty()) {
-            if (EnsureDirectory(DirectoryOf(path), 0700) &&
-                WriteFileAtomically(path, bytes, 0600)) {
+            if (!EnsureDirectory(DirectoryOf(path), 0700)) continue;
+            const OwnedFileResult r = WriteOwnedFile(path, bytes, 0600, kMaxPendingBytes);
+            if (r.ok()) {
                 written = path;
                 continue;
             }
+            note(r);
+            if (r.status == OwnedFileStatus::Refused) continue;
         }
-        if (PathExists(path)) std::remove(path.c_str());
+        note(RemoveOwnedFile(path, kMaxPendingBytes));
     }
     return written;
 }
 
-std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath) {
+std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath,
+                                           std::vector<std::string>* problems) {
     std::vector<FinishedCall> calls;
     for (const std::string& path : PendingCallPaths(logPath)) {
-        std::string bytes, error;
-        if (ReadFileContent(path, bytes, error) != ReadStatus::Read) continue;
+        std::string bytes;
+        const OwnedFileResult read = ReadOwnedFile(path, kMaxPendingBytes, bytes);
+        if (problems && !read.error.empty()) problems->push_back(read.error);
+        if (!read.ok()) continue;
         std::vector<CallRecord> records;
         WalkLog(bytes, &records);
         for (CallRecord& r : records) {

@@ -9,6 +9,7 @@
 // field. The file is rewritten whenever the calls waiting change, so a call
 // held while the drain waits is on disk until it is logged.
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
@@ -18,18 +19,25 @@
 namespace tollwick {
 
 inline constexpr const char* kPendingSuffix = ".pending";
+// A pending file past this size is not ours to read or replace.
+inline constexpr std::size_t kMaxPendingBytes = 16u << 20;
 
-// The places tried, in order.
+// The places tried, in order: the runtime folder only when it is the user's
+// private one (else the private fallback the instance lock uses).
 std::vector<std::string> PendingCallPaths(const std::string& logPath);
 
 // Writes the calls to the first place that takes them and removes the copies
-// elsewhere; with no calls, removes every copy. The path written (empty when
-// none took them, or when there were no calls).
-std::string KeepPendingCalls(const std::string& logPath, const std::deque<FinishedCall>& calls);
+// elsewhere; with no calls, removes every copy. Only regular files of the
+// user's are read, replaced or removed: what else stands at a place is left
+// alone and said in *problems (when given). The path written (empty when none
+// took them, or when there were no calls).
+std::string KeepPendingCalls(const std::string& logPath, const std::deque<FinishedCall>& calls,
+                             std::vector<std::string>* problems = nullptr);
 
 // The calls kept for the log, from every place, oldest first, stamped as they
 // ended (a call found in two places is taken once).
-std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath);
+std::vector<FinishedCall> ReadPendingCalls(const std::string& logPath,
+                                           std::vector<std::string>* problems = nullptr);
 
 // The kept calls less those already among the log's last records (as many as
 // there are kept calls; same entry, number, start and end): a run stopped
