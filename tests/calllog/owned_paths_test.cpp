@@ -55,18 +55,24 @@ struct Form {
 
 std::vector<Form> Forms() {
     return {
-        {"fifo", [](const std::string& p, const std::string&) { mkfifo(p.c_str(), 0600); }},
-        {"link", [](const std::string& p,
-                    const std::string& d) { symlink((d + "/notes").c_str(), p.c_str()); }},
-        {"folder", [](const std::string& p, const std::string&) { mkdir(p.c_str(), 0700); }},
+        {"fifo",
+         [](const std::string& p, const std::string&) { EXPECT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"link",
+         [](const std::string& p, const std::string& d) {
+             EXPECT_EQ(symlink((d + "/notes").c_str(), p.c_str()), 0);
+         }},
+        {"folder",
+         [](const std::string& p, const std::string&) { EXPECT_EQ(mkdir(p.c_str(), 0700), 0); }},
         {"huge",
          [](const std::string& p, const std::string&) {
              const int fd = open(p.c_str(), O_WRONLY | O_CREAT, 0600);
              if (ftruncate(fd, off_t{3} << 30) != 0) ADD_FAILURE();
              close(fd);
          }},
-        {"garbage", [](const std::string& p,
-                       const std::string&) { WriteFileAtomically(p, std::string(5000, '\x7f')); }},
+        {"garbage",
+         [](const std::string& p, const std::string&) {
+             EXPECT_TRUE(WriteFileAtomically(p, std::string(5000, '\x7f')));
+         }},
     };
 }
 
@@ -130,7 +136,7 @@ TEST_F(OwnedPathsTest, ASharedRuntimeFolderIsNeverUsed) {
     ASSERT_EQ(unlink(twin.c_str()), 0);
     ASSERT_TRUE(WriteFileAtomically(dir_.file("notes"), "my notes"));
     ASSERT_EQ(symlink(dir_.file("notes").c_str(), twin.c_str()), 0);
-    mkfifo((log_ + kPendingSuffix).c_str(), 0600); // the log's own place refuses
+    ASSERT_EQ(mkfifo((log_ + kPendingSuffix).c_str(), 0600), 0); // the log's own place refuses
     EXPECT_FALSE(KeepPendingCalls(log_, {Ended("Work", 2)}).empty());
     EXPECT_EQ(Slurp(dir_.file("notes")), "my notes");
     KeepPendingCalls(log_, {});
