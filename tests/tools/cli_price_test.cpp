@@ -91,15 +91,20 @@ TEST_F(PriceCommand, BadInputNamesTheProblemAndExitsTwo) {
         {{"--type", "Other Call 9", "--start", start, "--end", end},
          "call type 'Other Call 9' is not in use"},
         {{"--type", "Local Call", "--start", "yesterday", "--end", end},
-         "unreadable --start date 'yesterday'"},
+         "--start wants a time as YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM, not "
+         "'yesterday'"},
         {{"--type", "Local Call", "--start", start, "--end", "2026-02-30 10:00:00"},
-         "unreadable --end date '2026-02-30 10:00:00'"},
+         "--end wants a time as YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM, not "
+         "'2026-02-30 10:00:00'"},
         {{"--type", "Local Call", "--start", "2026-12-14 08:00:00+1:00", "--end", end},
-         "unreadable --start date '2026-12-14 08:00:00+1:00'"},
+         "--start wants a time as YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM, not "
+         "'2026-12-14 08:00:00+1:00'"},
         {{"--type", "Local Call", "--start", start, "--end", "2026-12-14 09:00:00 Z"},
-         "unreadable --end date '2026-12-14 09:00:00 Z'"},
+         "--end wants a time as YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM, not "
+         "'2026-12-14 09:00:00 Z'"},
         {{"--type", "Local Call", "--start", start, "--end", "2026-12-14 09:00:00+24:00"},
-         "unreadable --end date '2026-12-14 09:00:00+24:00'"},
+         "--end wants a time as YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM, not "
+         "'2026-12-14 09:00:00+24:00'"},
         {{"--start", start, "--end", end}, "missing --type"},
         {{"--type", "Local Call", "--end", end}, "missing --start"},
         {{"--type", "Local Call", "--start", start}, "missing --end"},

@@ -109,9 +109,11 @@ TEST_F(CliReport, BadArgumentsAndAMissingLogExitTwo) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"--period", "year", log}, "unknown period 'year'"},
-        {{"--sort", "Date", log}, "unknown sort 'Date'"},
-        {{"--format", "xml", log}, "unknown format 'xml'"},
+        {{"--period", "year", log},
+         "--period wants today, week, month, last-month or all, not 'year'"},
+        {{"--sort", "Date", log},
+         "--sort wants date, entry, number, line, type, time or cost, not 'Date'"},
+        {{"--format", "xml", log}, "--format wants tsv, csv or json, not 'xml'"},
         {{"--from", "2026-12-32", log}, "--from wants a date as YYYY-MM-DD, not '2026-12-32'"},
         {{"--to", "2026-12-1", log}, "--to wants a date as YYYY-MM-DD"},
         {{"--from", "2026-12-20", "--to", "2026-12-19", log}, "--from is after --to"},
@@ -119,6 +121,7 @@ TEST_F(CliReport, BadArgumentsAndAMissingLogExitTwo) {
         {{"--verbose", log}, "unknown option '--verbose'"},
         {{log, log}, "one call log only"},
         {{dir.file("none.log")}, "no call log at " + dir.file("none.log")},
+        {{"--", "-p.log"}, "no call log at -p.log"}, // "--" ends the options
         {{dir.path()}, dir.path()},
     };
     for (const Case& c : cases) {

@@ -1,14 +1,18 @@
 #pragma once
-// The commands of tollwick-cli. Each takes the arguments after its own name
-// and returns the process exit status (0 fine, 1 damage found, 2 bad input).
+// The commands of tollwick-cli. Each takes the arguments after its own name,
+// reads them with a CommandArgs (command_args.h) and returns the process exit
+// status (0 fine, 1 damage found, 2 bad input or a file that cannot be used).
+// A new command is one more line of the table in cli.cpp.
 
 #include <iosfwd>
-#include <string>
-#include <vector>
+
+#include "command_args.h"
 
 namespace tollwick::cli {
 
-using Args = std::vector<std::string>;
+using tools::Args;
+using tools::CommandArgs;
+using tools::kBadInput;
 
 int RunCli(const Args& args, std::ostream& out, std::ostream& err);
 

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,9 +12,6 @@
 
 namespace tollwick::cli {
 namespace {
-
-constexpr const char* kLogUsage = "usage: tollwick-cli log dump|check|repair [FILE]\n"
-                                  "  FILE defaults to the user's call log\n";
 
 void dumpRecord(const CallRecord& r, std::ostream& out) {
     std::string line;
@@ -110,20 +108,48 @@ int repair(const std::string& path, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+struct LogAction {
+    const char* name;
+    const char* summary;
+    int (*act)(const std::string& path, std::ostream& out, std::ostream& err);
+};
+
+constexpr LogAction kActions[] = {
+    {"dump", "every record of a call log, one JSON object per line", dump},
+    {"check", "whether a call log is whole", check},
+    {"repair", "move damaged bytes out of a call log (to FILE.damaged)", repair},
+};
+
+constexpr const char* kFileDefault = "FILE defaults to the user's call log";
+
+// Each action takes the call log as its one operand, else the user's own.
+int runAction(const LogAction& action, const Args& rest, std::ostream& out, std::ostream& err) {
+    const std::string name = std::string("tollwick-cli log ") + action.name;
+    CommandArgs args(name, "usage: " + name + " [FILE]\n  " + action.summary + "\n  " +
+                               kFileDefault + "\n");
+    std::optional<std::string> path;
+    args.operand("call log", path);
+    if (const auto status = args.read(rest, out, err)) return *status;
+    return action.act(path.value_or(DefaultLogPath()), out, err);
+}
+
+std::string logUsage() {
+    std::string usage = "usage: tollwick-cli log dump|check|repair [FILE]\n";
+    for (const LogAction& a : kActions)
+        usage += "  " + (std::string(a.name) + "        ").substr(0, 8) + a.summary + "\n";
+    return usage + kFileDefault + "; tollwick-cli log COMMAND --help shows one command\n";
+}
+
 } // namespace
 
 int RunLogCommand(const Args& args, std::ostream& out, std::ostream& err) {
-    if (args.empty() || args.size() > 2) {
-        err << kLogUsage;
-        return 2;
-    }
-    const std::string& action = args[0];
-    const std::string path = args.size() == 2 ? args[1] : DefaultLogPath();
-    if (action == "dump") return dump(path, out, err);
-    if (action == "check") return check(path, out, err);
-    if (action == "repair") return repair(path, out, err);
-    err << "tollwick-cli: unknown log command '" << action << "'\n" << kLogUsage;
-    return 2;
+    std::vector<tools::Command> commands;
+    for (const LogAction& action : kActions)
+        commands.push_back(
+            {action.name, [&action](const Args& rest, std::ostream& o, std::ostream& e) {
+                 return runAction(action, rest, o, e);
+             }});
+    return tools::RunCommand("tollwick-cli log", logUsage(), commands, args, out, err);
 }
 
 } // namespace tollwick::cli

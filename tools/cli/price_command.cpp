@@ -22,38 +22,16 @@
 namespace tollwick::cli {
 namespace {
 
-constexpr const char* kName = "tollwick-cli price: ";
+constexpr const char* kUsage =
+    "usage: tollwick-cli price --type KEY --start \"YYYY-MM-DD HH:MM:SS\" "
+    "--end \"YYYY-MM-DD HH:MM:SS\" [--json]\n"
+    "  times are local; a trailing Z or +HH:MM (\"2024-10-27 01:30:00+00:00\") "
+    "gives one moment exactly\n"
+    "  KEY: \"National Call\", \"Local Call\", \"Low Call\", \"Free Call\" "
+    "or \"Other Call N\"\n";
 
-struct PriceOptions {
-    std::optional<std::string> type;
-    std::optional<std::string> start;
-    std::optional<std::string> end;
-    bool json = false;
-};
-
-// Fills options; on bad input returns the message.
-std::optional<std::string> ParseOptions(const Args& args, PriceOptions& options) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--json") {
-            options.json = true;
-            continue;
-        }
-        std::optional<std::string>* target = arg == "--type"    ? &options.type
-                                             : arg == "--start" ? &options.start
-                                             : arg == "--end"   ? &options.end
-                                                                : nullptr;
-        if (!target) return "unknown option '" + arg + "'";
-        if (i + 1 >= args.size()) return arg + " needs a value";
-        *target = args[++i];
-    }
-    if (!options.type) return std::string("missing --type KEY");
-    if (!options.start) return std::string("missing --start \"YYYY-MM-DD HH:MM:SS\"");
-    if (!options.end) return std::string("missing --end \"YYYY-MM-DD HH:MM:SS\"");
-    return std::nullopt;
-}
-
-constexpr const char* kTimeForm = "YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM";
+constexpr const char* kTimeForm =
+    "a time as YYYY-MM-DD HH:MM:SS, local, or followed by Z or +HH:MM";
 
 // A call time: "YYYY-MM-DD HH:MM:SS" in local time (a time that occurs twice
 // is the first of the two), or followed by "Z" or an offset from UTC
@@ -89,51 +67,34 @@ std::optional<std::string> CheckCallTypeKey(ConfigStore& store, const std::strin
 
 } // namespace
 
-int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << "usage: tollwick-cli price --type KEY --start \"YYYY-MM-DD HH:MM:SS\" "
-               "--end \"YYYY-MM-DD HH:MM:SS\" [--json]\n"
-               "  times are local; a trailing Z or +HH:MM (\"2024-10-27 01:30:00+00:00\") "
-               "gives one moment exactly\n"
-               "  KEY: \"National Call\", \"Local Call\", \"Low Call\", \"Free Call\" "
-               "or \"Other Call N\"\n";
-        return 0;
-    }
-    PriceOptions options;
-    if (const auto problem = ParseOptions(args, options)) {
-        err << kName << *problem << '\n';
-        return 2;
-    }
-    const auto start = ParseCallTime(*options.start);
-    if (!start) {
-        err << kName << "unreadable --start date '" << *options.start << "' (expected " << kTimeForm
-            << ")\n";
-        return 2;
-    }
-    const auto end = ParseCallTime(*options.end);
-    if (!end) {
-        err << kName << "unreadable --end date '" << *options.end << "' (expected " << kTimeForm
-            << ")\n";
-        return 2;
-    }
+int RunPriceCommand(const Args& rest, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> type;
+    std::optional<Instant> start, end;
+    bool asJson = false;
+    CommandArgs args("tollwick-cli price", kUsage);
+    args.text("--type", type)
+        .parsed("--start", kTimeForm, start, ParseCallTime)
+        .parsed("--end", kTimeForm, end, ParseCallTime)
+        .flag("--json", asJson);
+    if (const auto status = args.read(rest, out, err)) return *status;
+    if (!type) return args.fail(err, "missing --type KEY");
+    if (!start) return args.fail(err, "missing --start \"YYYY-MM-DD HH:MM:SS\"");
+    if (!end) return args.fail(err, "missing --end \"YYYY-MM-DD HH:MM:SS\"");
 
     const auto store =
         ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
-    if (const auto problem = CheckCallTypeKey(*store, *options.type)) {
-        err << kName << *problem << '\n';
-        return 2;
-    }
+    if (const auto problem = CheckCallTypeKey(*store, *type)) return args.fail(err, *problem);
     // A store never set up has no current line yet; start-up would make it line 1.
     std::string line = GetCurrentPhoneLine(*store, false);
     if (line.empty()) line = PhoneLineKey(1);
 
     RateSchedule schedule;
-    schedule.LoadSchedule(*store, line, *options.type);
+    schedule.LoadSchedule(*store, line, *type);
     schedule.BuildBandGrid();
     std::vector<CallSegment> segments;
     const float cost = schedule.PriceCall(*start, *end, &segments);
 
-    if (options.json) {
+    if (asJson) {
         std::string text;
         JsonWriter json(text);
         json.beginObject()

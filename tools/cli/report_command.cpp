@@ -50,13 +50,6 @@ struct ReportOptions {
     std::optional<std::string> repriceLine;
 };
 
-template <typename T, size_t N>
-bool pick(const std::string& text, const std::pair<const char*, T> (&choices)[N], T& value) {
-    for (const auto& [name, choice] : choices)
-        if (text == name) return value = choice, true;
-    return false;
-}
-
 constexpr std::pair<const char*, ReportPeriod> kPeriods[] = {
     {"today", ReportPeriod::Today},
     {"week", ReportPeriod::ThisWeek},
@@ -73,67 +66,33 @@ std::optional<DateTime> parseDay(const std::string& text) {
     return ParseIsoDateTime(text);
 }
 
-// False, with the message given, when the arguments are not usable.
-bool parseOptions(const Args& args, ReportOptions& o, std::ostream& err) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--reverse") {
-            o.reverse = true;
-            continue;
-        }
-        if (a == "--period" || a == "--from" || a == "--to" || a == "--sort" || a == "--format" ||
-            a == "--summary" || a == "--reprice") {
-            if (i + 1 == args.size()) {
-                err << kName << a << " needs a value\n" << kReportUsage;
-                return false;
-            }
-            const std::string& v = args[++i];
-            bool ok = true;
-            if (a == "--period") {
-                ok = pick(v, kPeriods, o.filter.period);
-            } else if (a == "--sort") {
-                ok = pick(v, kSortColumns, o.sortColumn);
-            } else if (a == "--format") {
-                ok = pick(v, kFormats, o.format);
-            } else if (a == "--summary") {
-                SummaryGroup group{};
-                ok = ParseSummaryGroup(v, group);
-                if (ok) o.summary = group;
-            } else if (a == "--reprice") {
-                o.repriceLine = v;
-            } else {
-                const std::optional<DateTime> day = parseDay(v);
-                if (!day) {
-                    err << kName << a << " wants a date as YYYY-MM-DD, not '" << v << "'\n";
-                    return false;
-                }
-                (a == "--from" ? o.filter.fromDate : o.filter.toDate) = day;
-            }
-            if (!ok) {
-                err << kName << "unknown " << a.substr(2) << " '" << v << "'\n" << kReportUsage;
-                return false;
-            }
-            continue;
-        }
-        if (a.size() > 1 && a[0] == '-') {
-            err << kName << "unknown option '" << a << "'\n" << kReportUsage;
-            return false;
-        }
-        if (o.log) {
-            err << kName << "one call log only ('" << *o.log << "' and '" << a << "')\n";
-            return false;
-        }
-        o.log = a;
-    }
-    if (o.filter.fromDate && o.filter.toDate && *o.filter.toDate < *o.filter.fromDate) {
-        err << kName << "--from is after --to\n";
-        return false;
-    }
-    if (o.summary && o.repriceLine) {
-        err << kName << "--summary and --reprice go one at a time\n";
-        return false;
-    }
-    return true;
+std::optional<SummaryGroup> parseSummaryGroup(const std::string& text) {
+    SummaryGroup group{};
+    if (!ParseSummaryGroup(text, group)) return std::nullopt;
+    return group;
+}
+
+// The exit status when the arguments end the run (help, bad input); nothing
+// when the report is to be made.
+std::optional<int> readOptions(const Args& rest, ReportOptions& o, std::ostream& out,
+                               std::ostream& err) {
+    CommandArgs args("tollwick-cli report", kReportUsage);
+    args.choice("--period", kPeriods, o.filter.period)
+        .parsed("--from", "a date as YYYY-MM-DD", o.filter.fromDate, parseDay)
+        .parsed("--to", "a date as YYYY-MM-DD", o.filter.toDate, parseDay)
+        .choice("--sort", kSortColumns, o.sortColumn)
+        .flag("--reverse", o.reverse)
+        .choice("--format", kFormats, o.format)
+        .parsed("--summary", "day, week, month, entry, number, line or type", o.summary,
+                parseSummaryGroup)
+        .text("--reprice", o.repriceLine)
+        .operand("call log", o.log);
+    if (const auto status = args.read(rest, out, err)) return status;
+    if (o.filter.fromDate && o.filter.toDate && *o.filter.toDate < *o.filter.fromDate)
+        return args.fail(err, "--from is after --to");
+    if (o.summary && o.repriceLine)
+        return args.fail(err, "--summary and --reprice go one at a time");
+    return std::nullopt;
 }
 
 // One object per row and line, with the cell texts of the call type and cost.
@@ -299,8 +258,8 @@ std::string repriceText(const ReportHistory& history, const ReportRows& rows,
 
 int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     ReportOptions o;
-    if (!parseOptions(args, o, err)) return 2;
-    const std::string path = o.log ? *o.log : DefaultLogPath();
+    if (const auto status = readOptions(args, o, out, err)) return *status;
+    const std::string path = o.log.value_or(DefaultLogPath());
 
     // The store is read only for what needs it: the other line's tariff and
     // the current line's bill start day.

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <unistd.h>
 
+#include "command_args.h"
 #include "monitor/connection_monitor.h"
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
@@ -17,6 +18,8 @@
 
 namespace tollwick::sim {
 namespace {
+
+using tools::CommandArgs;
 
 constexpr const char* kUsage =
     "usage: tollwick-sim COMMAND [OPTIONS]\n"
@@ -33,6 +36,7 @@ constexpr const char* kUsage =
     "  reset                forgets every call\n"
     "  help                 this text\n"
     "\n"
+    "Each command's options: tollwick-sim COMMAND --help. The version: tollwick-sim --version.\n"
     "The state directory is $TOLLWICK_SIM_DIR, else $XDG_RUNTIME_DIR/tollwick-sim.\n";
 
 constexpr const char* kNextHandleFile = "next-handle";
@@ -92,7 +96,80 @@ class Simulator {
 public:
     Simulator(std::ostream& out, std::ostream& err) : out_(out), err_(err), dir_(SimStateDir()) {}
 
-    int Run(const std::string& command, const Args& rest) {
+    // Each command reads its arguments, then opens the state directory.
+    int Dial(const std::string&, CommandArgs& args, const Args& rest) {
+        SimConnection c;
+        int64_t connectAfter = 2000;
+        args.operand("ENTRY", c.entryName)
+            .text("--number", c.localNumber)
+            .text("--area-code", c.areaCode)
+            .flag("--use-area-code", c.useAreaCode)
+            .text("--device-type", c.deviceType)
+            .text("--device-name", c.deviceName)
+            .option("--connect-after", "seconds from 0 to 86400", [&](const std::string& v) {
+                const auto ms = ParseSeconds(v);
+                if (ms) connectAfter = *ms;
+                return ms.has_value();
+            });
+        if (const auto status = args.read(rest, out_, err_)) return *status;
+        if (c.entryName.empty()) return args.fail(err_, "the ENTRY name is empty");
+        c.connectAfterMs = connectAfter;
+        struct Limit {
+            const char* what;
+            const std::string& text;
+            std::size_t max;
+        } limits[] = {{"ENTRY", c.entryName, kMaxEntryName},
+                      {"--device-type", c.deviceType, kMaxDeviceType},
+                      {"--device-name", c.deviceName, kMaxDeviceName},
+                      {"--number", c.localNumber, 128},
+                      {"--area-code", c.areaCode, 16}};
+        for (const Limit& l : limits) {
+            if (l.text.size() > l.max)
+                return args.fail(err_, std::string(l.what) + " is longer than " +
+                                           std::to_string(l.max) + " characters");
+            if (HasControlCharacter(l.text))
+                return args.fail(err_, std::string(l.what) + " holds a control character");
+        }
+        if (const int status = Open()) return status;
+        for (const SimConnection& other : LoadSimConnections(dir_)) {
+            const bool ending = other.endedAtMs && *other.endedAtMs <= now_;
+            if (other.entryName == c.entryName && !ending)
+                return args.fail(err_, "entry '" + c.entryName + "' is already in a call (handle " +
+                                           std::to_string(other.handle) + ")");
+        }
+
+        std::optional<RemoteHandle> handle = NextHandle();
+        if (!handle) return 1;
+        c.handle = *handle;
+        c.dialledAtMs = now_;
+        if (!Save(c)) return 1;
+        out_ << c.handle << "\n";
+        return 0;
+    }
+
+    // hangup, drop and fail: the call named by its one operand.
+    int EndCall(const std::string& command, CommandArgs& args, const Args& rest) {
+        std::string what;
+        args.operand("ENTRY or HANDLE", what);
+        if (const auto status = args.read(rest, out_, err_)) return *status;
+        if (const int status = Open()) return status;
+        std::optional<SimConnection> c = Resolve(what);
+        if (!c) return tools::kBadInput;
+        if (command == "hangup") return HangUp(*c);
+        if (command == "drop") return Drop(*c);
+        return Fail(*c);
+    }
+
+    // list and reset: no arguments.
+    int Listing(const std::string& command, CommandArgs& args, const Args& rest) {
+        if (const auto status = args.read(rest, out_, err_)) return *status;
+        if (const int status = Open()) return status;
+        return command == "list" ? List() : Reset();
+    }
+
+private:
+    // 0 once the state directory is ready and locked, else the exit status.
+    int Open() {
         if (dir_.empty()) {
             err_ << "tollwick-sim: there is no private runtime folder (XDG_RUNTIME_DIR) and "
                     "none can be made under the data folder; set TOLLWICK_SIM_DIR\n";
@@ -104,35 +181,13 @@ public:
             return 1;
         }
         // Serialises the commands of concurrent tollwick-sim runs.
-        LockedFile lock;
-        if (!lock.open(PathOf(kLockFile), true, 0600)) {
-            err_ << "tollwick-sim: cannot lock the state directory: " << lock.error() << "\n";
+        if (!lock_.open(PathOf(kLockFile), true, 0600)) {
+            err_ << "tollwick-sim: cannot lock the state directory: " << lock_.error() << "\n";
             return 1;
         }
         now_ = SimNowMs();
         ForgetReleased();
-        if (command == "dial") return Dial(rest);
-        if (command == "hangup" || command == "drop" || command == "fail") {
-            if (rest.size() != 1) {
-                err_ << "tollwick-sim: " << command << " takes one ENTRY or HANDLE\n";
-                return 2;
-            }
-            std::optional<SimConnection> c = Resolve(rest[0]);
-            if (!c) return 2;
-            if (command == "hangup") return HangUp(*c);
-            if (command == "drop") return Drop(*c);
-            return Fail(*c);
-        }
-        if (command == "list") return rest.empty() ? List() : Usage("list takes no arguments");
-        if (command == "reset") return rest.empty() ? Reset() : Usage("reset takes no arguments");
-        err_ << "tollwick-sim: unknown command '" << command << "' (try tollwick-sim --help)\n";
-        return 2;
-    }
-
-private:
-    int Usage(const std::string& message) {
-        err_ << "tollwick-sim: " << message << "\n";
-        return 2;
+        return 0;
     }
 
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
@@ -180,70 +235,6 @@ private:
         return match;
     }
 
-    int Dial(const Args& rest) {
-        if (rest.empty() || rest[0].empty() || rest[0].rfind("--", 0) == 0)
-            return Usage("dial needs an ENTRY name first");
-        SimConnection c;
-        c.entryName = rest[0];
-        int64_t connectAfter = 2000;
-        for (std::size_t i = 1; i < rest.size(); ++i) {
-            const std::string& option = rest[i];
-            if (option == "--use-area-code") {
-                c.useAreaCode = true;
-                continue;
-            }
-            if (option != "--number" && option != "--area-code" && option != "--device-type" &&
-                option != "--device-name" && option != "--connect-after")
-                return Usage("dial: unknown option '" + option + "'");
-            if (i + 1 >= rest.size()) return Usage("dial: " + option + " needs a value");
-            const std::string& value = rest[++i];
-            if (option == "--number")
-                c.localNumber = value;
-            else if (option == "--area-code")
-                c.areaCode = value;
-            else if (option == "--device-type")
-                c.deviceType = value;
-            else if (option == "--device-name")
-                c.deviceName = value;
-            else if (auto ms = ParseSeconds(value))
-                connectAfter = *ms;
-            else
-                return Usage("dial: --connect-after takes seconds from 0 to 86400, not '" + value +
-                             "'");
-        }
-        c.connectAfterMs = connectAfter;
-        struct Limit {
-            const char* what;
-            const std::string& text;
-            std::size_t max;
-        } limits[] = {{"ENTRY", c.entryName, kMaxEntryName},
-                      {"--device-type", c.deviceType, kMaxDeviceType},
-                      {"--device-name", c.deviceName, kMaxDeviceName},
-                      {"--number", c.localNumber, 128},
-                      {"--area-code", c.areaCode, 16}};
-        for (const Limit& l : limits) {
-            if (l.text.size() > l.max)
-                return Usage(std::string("dial: ") + l.what + " is longer than " +
-                             std::to_string(l.max) + " characters");
-            if (HasControlCharacter(l.text))
-                return Usage(std::string("dial: ") + l.what + " holds a control character");
-        }
-        for (const SimConnection& other : LoadSimConnections(dir_)) {
-            const bool ending = other.endedAtMs && *other.endedAtMs <= now_;
-            if (other.entryName == c.entryName && !ending)
-                return Usage("entry '" + c.entryName + "' is already in a call (handle " +
-                             std::to_string(other.handle) + ")");
-        }
-
-        std::optional<RemoteHandle> handle = NextHandle();
-        if (!handle) return 1;
-        c.handle = *handle;
-        c.dialledAtMs = now_;
-        if (!Save(c)) return 1;
-        out_ << c.handle << "\n";
-        return 0;
-    }
-
     // Handles are never reused, not even after a reset, so that a running
     // Tollwick never mistakes a new call for one it still tracks.
     std::optional<RemoteHandle> NextHandle() {
@@ -277,11 +268,11 @@ private:
 
     int Fail(SimConnection c) {
         if (c.endedAtMs && *c.endedAtMs <= now_)
-            return Usage("call " + std::to_string(c.handle) + " has already ended");
+            return Refused("call " + std::to_string(c.handle) + " has already ended");
         const std::optional<int32_t> state = SimStateAt(c, now_);
         if (state && *state >= remote_state::kDeviceConnected)
-            return Usage("call " + std::to_string(c.handle) +
-                         " is already connected; use hangup or drop");
+            return Refused("call " + std::to_string(c.handle) +
+                           " is already connected; use hangup or drop");
         c.endedAtMs = now_;
         c.failed = true;
         return Save(c) ? 0 : 1;
@@ -302,25 +293,54 @@ private:
         return 0;
     }
 
+    int Refused(const std::string& message) {
+        err_ << "tollwick-sim: " << message << "\n";
+        return tools::kBadInput;
+    }
+
     std::ostream& out_;
     std::ostream& err_;
     std::string dir_;
+    LockedFile lock_;
     int64_t now_ = 0;
+};
+
+struct SimCommand {
+    const char* name;
+    const char* operands; // after the name on the usage line
+    const char* summary;
+    int (Simulator::*run)(const std::string& command, CommandArgs& args, const Args& rest);
+};
+
+constexpr SimCommand kCommands[] = {
+    {"dial",
+     " ENTRY [--number LOCAL] [--area-code CODE] [--use-area-code]\n"
+     "       [--device-type TYPE] [--device-name NAME] [--connect-after SECONDS]",
+     "a new simulated call; dials for SECONDS (default 2, 0: already connected);\n"
+     "  prints its handle",
+     &Simulator::Dial},
+    {"hangup", " ENTRY|HANDLE", "ends a call: Disconnected, released a second later",
+     &Simulator::EndCall},
+    {"drop", " ENTRY|HANDLE", "the call vanishes without passing Disconnected",
+     &Simulator::EndCall},
+    {"fail", " ENTRY|HANDLE", "a dial that fails before connecting", &Simulator::EndCall},
+    {"list", "", "one line per call: handle, entry, state, number", &Simulator::Listing},
+    {"reset", "", "forgets every call", &Simulator::Listing},
 };
 
 } // namespace
 
 int RunSim(const Args& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        err << kUsage;
-        return 2;
-    }
-    const std::string& command = args.front();
-    if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
-        return 0;
-    }
-    return Simulator(out, err).Run(command, Args(args.begin() + 1, args.end()));
+    Simulator sim(out, err);
+    std::vector<tools::Command> commands;
+    for (const SimCommand& c : kCommands)
+        commands.push_back({c.name, [&sim, &c](const Args& rest, std::ostream&, std::ostream&) {
+                                const std::string name = std::string("tollwick-sim ") + c.name;
+                                CommandArgs commandArgs(name, "usage: " + name + c.operands +
+                                                                  "\n  " + c.summary + "\n");
+                                return (sim.*c.run)(c.name, commandArgs, rest);
+                            }});
+    return tools::RunProgram({"tollwick-sim", kUsage, commands, 1}, args, out, err);
 }
 
 } // namespace tollwick::sim
