@@ -1,9 +1,17 @@
 #include <QApplication>
 
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/pictures.h"
 #include "tollwick/run_tollwick.h"
 
 int main(int argc, char** argv) {
+    // --help and --version are answered before anything needs a display.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const auto status = tollwick::AnswerCommandLine(tollwick::ParseCommandLine(arguments)))
+        return *status;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tollwick"));
     QApplication::setOrganizationName(QStringLiteral("Brackwater"));

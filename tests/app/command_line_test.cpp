@@ -8,9 +8,11 @@ namespace {
 struct Case {
     std::vector<std::string> arguments;
     bool suppressSplash;
+    bool showHelp = false;
+    bool showVersion = false;
 };
 
-TEST(CommandLineTest, OnlyEmbeddingAndAutomationFlagsSuppressTheSplash) {
+TEST(CommandLineTest, EmbeddingAndAutomationSuppressTheSplashHelpAndVersionAnswer) {
     const Case cases[] = {
         {{}, false},
         {{"/embedding"}, true},
@@ -22,11 +24,18 @@ TEST(CommandLineTest, OnlyEmbeddingAndAutomationFlagsSuppressTheSplash) {
         {{"/Embed"}, false},
         {{"/"}, false},
         {{"-x", "/help", "report.log"}, false},
+        {{"--help"}, false, true},
+        {{"-h", "/Embedding"}, true, true},
+        {{"--version"}, false, false, true},
+        {{"--HELP", "/version", "-version", "help"}, false},
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const auto& a : c.arguments) shown += a + " ";
-        EXPECT_EQ(ParseCommandLine(c.arguments).suppressSplash, c.suppressSplash) << shown;
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.suppressSplash, c.suppressSplash) << shown;
+        EXPECT_EQ(line.showHelp, c.showHelp) << shown;
+        EXPECT_EQ(line.showVersion, c.showVersion) << shown;
     }
 }
 

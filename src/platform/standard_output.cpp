@@ -1,0 +1,12 @@
+#include "platform/standard_output.h"
+
+#include <cstdio>
+
+namespace tollwick {
+
+bool WriteStandardOutput(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
+}
+
+} // namespace tollwick
