@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/text_encoding.h"
+
 namespace tollwick {
 namespace {
 
@@ -174,10 +176,6 @@ bool KeyNode::removeValue(std::string_view name) {
 
 namespace {
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // The end of a quoted text starting at from (just after its opening quote)
 // when nothing in it needs an escape; npos otherwise.
 size_t plainQuoteEnd(std::string_view line, size_t from) {
@@ -208,9 +206,7 @@ bool KeyNode::IsPlainValueLine(std::string_view line) {
     if (line[at] == '"') return plainQuoteEnd(line, at + 1) == line.size() - 1;
     constexpr std::string_view kDword = "dword:";
     if (line.substr(at, kDword.size()) != kDword) return false;
-    const std::string_view digits = line.substr(at + kDword.size());
-    return !digits.empty() && digits.size() <= 8 &&
-           std::all_of(digits.begin(), digits.end(), isHexDigit);
+    return ParseHexNumber(line.substr(at + kDword.size())).has_value();
 }
 
 void KeyNode::addPlainLines(std::string_view lines,
@@ -252,12 +248,8 @@ void KeyNode::readPlainLines() const {
             if (data[0] == '"') {
                 value.text = data.substr(1, data.size() - 2);
             } else {
-                value.type = kTypeDword;
-                uint32_t number = 0;
-                for (const char c : data.substr(6))
-                    number = number << 4 |
-                             static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-                value.number = static_cast<int32_t>(number);
+                value.type = kTypeDword; // IsPlainValueLine has seen its digits
+                value.number = static_cast<int32_t>(*ParseHexNumber(data.substr(6)));
             }
             self->putValue(std::move(value));
         }

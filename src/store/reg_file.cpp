@@ -35,29 +35,11 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && NamesEqual(s.substr(0, prefix.size()), prefix);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<uint32_t> parseHexNumber(std::string_view s) {
-    if (s.empty() || s.size() > 8) return std::nullopt;
-    uint32_t v = 0;
-    for (const char c : s) {
-        const int d = hexDigit(c);
-        if (d < 0) return std::nullopt;
-        v = (v << 4) | static_cast<uint32_t>(d);
-    }
-    return v;
-}
-
 // A line that goes on the hex data of the line before: digits, commas and a final backslash.
 bool isHexContinuation(std::string_view line) {
     if (line.empty()) return false;
     for (const char c : line)
-        if (hexDigit(c) < 0 && c != ',' && c != '\\' && !isBlank(c)) return false;
+        if (HexDigitValue(c) < 0 && c != ',' && c != '\\' && !isBlank(c)) return false;
     return true;
 }
 
@@ -113,7 +95,7 @@ std::optional<std::string> parseHexBytes(std::string_view body) {
             if (!last) return std::nullopt; // empty between commas
         } else {
             if (token.size() > 2) return std::nullopt;
-            const auto v = parseHexNumber(token);
+            const auto v = ParseHexNumber(token);
             if (!v) return std::nullopt;
             bytes += static_cast<char>(*v);
         }
@@ -239,7 +221,7 @@ private:
             value.type = kTypeString;
             value.text = cutAtNul(std::move(*text));
         } else if (startsWithNoCase(rest, "dword:")) {
-            const auto number = parseHexNumber(trim(rest.substr(6)));
+            const auto number = ParseHexNumber(trim(rest.substr(6)));
             if (!number) return warn(lineNo, "dword value that is not 1 to 8 hexadecimal digits");
             value.type = kTypeDword;
             value.number = static_cast<int32_t>(*number);
@@ -249,7 +231,7 @@ private:
             if (!rest.empty() && rest.front() == '(') {
                 const auto close = rest.find(')');
                 if (close == std::string_view::npos) return warn(lineNo, "hex( without ')'");
-                const auto parsed = parseHexNumber(rest.substr(1, close - 1));
+                const auto parsed = ParseHexNumber(rest.substr(1, close - 1));
                 if (!parsed) return warn(lineNo, "hex type that is not a hexadecimal number");
                 type = *parsed;
                 rest.remove_prefix(close + 1);
@@ -326,67 +308,50 @@ void appendQuoted(std::string& out, std::string_view s) {
     out += '"';
 }
 
-std::string quote(std::string_view s) {
-    std::string out;
-    appendQuoted(out, s);
-    return out;
+void appendHexDigits(std::string& out, uint32_t v, int digits) {
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    for (int i = digits - 1; i >= 0; --i) out += kHexDigits[(v >> (4 * i)) & 0xf];
 }
 
-void appendHex(std::string& out, std::string prefix, std::string_view bytes) {
-    std::string line = std::move(prefix);
-    char buf[4];
+// The data as comma-separated bytes after kind ("hex:", "hex(7):"), the
+// lines broken after 75 columns.
+void appendHex(std::string& out, std::string_view kind, std::string_view bytes) {
+    out += kind;
+    size_t lineStart = out.rfind('\n') + 1; // 0 when this is the first line
     for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned char>(bytes[i]));
-        line += buf;
+        appendHexDigits(out, static_cast<unsigned char>(bytes[i]), 2);
         if (i + 1 < bytes.size()) {
-            line += ',';
-            if (line.size() > 74) {
-                out += line;
+            out += ',';
+            if (out.size() - lineStart > 74) {
                 out += "\\\n";
-                line = "  ";
+                lineStart = out.size();
+                out += "  ";
             }
         }
     }
-    out += line;
     out += '\n';
 }
 
 void appendValue(std::string& out, const StoredValue& v) {
     if (!writable(v.name)) return; // cannot be written as a line; kept for this run only
-    static constexpr char kHexDigits[] = "0123456789abcdef";
+    if (v.name.empty())
+        out += '@';
+    else
+        appendQuoted(out, v.name);
+    out += '=';
     if (v.type == kTypeDword) {
-        if (v.name.empty())
-            out += '@';
-        else
-            appendQuoted(out, v.name);
-        char buf[] = "=dword:00000000\n";
-        for (int i = 0; i < 8; ++i)
-            buf[7 + i] = kHexDigits[(static_cast<uint32_t>(v.number) >> (28 - 4 * i)) & 0xf];
-        out.append(buf, sizeof buf - 1);
-        return;
-    }
-    if (v.type == kTypeString && writable(v.text)) {
-        if (v.name.empty())
-            out += '@';
-        else
-            appendQuoted(out, v.name);
-        out += '=';
+        out += "dword:";
+        appendHexDigits(out, static_cast<uint32_t>(v.number), 8);
+        out += '\n';
+    } else if (v.type == kTypeString && writable(v.text)) {
         appendQuoted(out, v.text);
         out += '\n';
-        return;
-    }
-    std::string prefix = v.name.empty() ? std::string("@") : quote(v.name);
-    prefix += '=';
-    if (v.isString()) {
-        std::string bytes = v.text;
-        bytes += '\0';
-        appendHex(out, prefix + "hex(" + std::to_string(v.type) + "):", bytes);
     } else if (v.type == kTypeBinary) {
-        appendHex(out, prefix + "hex:", v.raw);
+        appendHex(out, "hex:", v.raw);
     } else {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
-        appendHex(out, prefix + buf, v.raw);
+        char kind[16];
+        std::snprintf(kind, sizeof kind, "hex(%x):", v.type);
+        appendHex(out, kind, v.isString() ? v.text + '\0' : v.raw);
     }
 }
 

@@ -132,4 +132,22 @@ std::string AnsiOrUtf8ToUtf8(std::string_view bytes) {
     return Windows1252ToUtf8(bytes);
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<uint32_t> ParseHexNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    uint32_t v = 0;
+    for (const char c : digits) {
+        const int d = HexDigitValue(c);
+        if (d < 0) return std::nullopt;
+        v = (v << 4) | static_cast<uint32_t>(d);
+    }
+    return v;
+}
+
 } // namespace tollwick

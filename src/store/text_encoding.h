@@ -2,6 +2,8 @@
 // Conversions between the encodings a registry export file may use and the
 // UTF-8 that the store keeps.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,10 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
 // UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252.
 std::string AnsiOrUtf8ToUtf8(std::string_view bytes);
+
+// The value of a hexadecimal digit (either letter case), or -1.
+int HexDigitValue(char c);
+// 1 to 8 hexadecimal digits, as a dword's data is written; nothing for anything else.
+std::optional<uint32_t> ParseHexNumber(std::string_view digits);
 
 } // namespace tollwick

@@ -71,7 +71,11 @@ TEST(RegFile, LoadsAVersion5ExportInUtf16) {
     EXPECT_EQ(again->readString("", "Other Call 1", ""), "T\xC3\xA9l\xC3\xA9"
                                                          "com \xE2\x98\x8E");
     EXPECT_EQ(again->readString("Phone Entries", "LogFolder", ""), "%USERPROFILE%\\Tollwick");
-    EXPECT_THAT(test::FileText(dir.file("Tollwick.reg")), HasSubstr("\"BigCounter\"=hex(b):01,00"));
+    const std::string text = test::FileText(dir.file("Tollwick.reg"));
+    EXPECT_THAT(text, HasSubstr("\"BigCounter\"=hex(b):01,00"));
+    // Hex data is broken into lines after 75 columns.
+    EXPECT_THAT(text, HasSubstr("\"LogFolder\"=hex(2):25,55,53,45,52,50,52,4f,46,49,4c,45,25,5c,54,"
+                                "6f,6c,6c,77,\\\n  69,63,6b,00\n"));
 }
 
 TEST(RegFile, LoadsAVersion5ExportInUtf8WithAByteOrderMark) {
