@@ -4,15 +4,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <future>
-#include <unistd.h>
 
 #include "app/resource_paths.h"
 #include "app/splash_wnd.h"
@@ -43,29 +38,12 @@ const QEvent::Type kFinishedCallEvent = static_cast<QEvent::Type>(QEvent::User +
 // A nested loop does not take a finished call: try again shortly.
 constexpr int kDeferredDrainMs = 100;
 
-int terminationWriteFd = -1;
-
-void onTerminationSignal(int) {
-    if (terminationWriteFd >= 0) {
-        const int saved = errno;
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = write(terminationWriteFd, &byte, 1);
-        errno = saved;
-    }
-}
-
 } // namespace
 
 CTollwickApp::CTollwickApp(QObject* parent) : QObject(parent) { theApp = this; }
 
 CTollwickApp::~CTollwickApp() {
-    if (signalPipe_[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        terminationWriteFd = -1;
-        close(signalPipe_[0]);
-        close(signalPipe_[1]);
-    }
+    termination_.reset();
     FinishStartUp();
     // The monitor's callbacks point here; the monitor goes first.
     events_.reset();
@@ -184,20 +162,12 @@ void CTollwickApp::RemoveStaleFiles() {
 void CTollwickApp::FinishStartUp() { startUpChanges_.reset(); }
 
 void CTollwickApp::InstallTerminationHandlers() {
-    if (signalPipe_[0] < 0 && pipe2(signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
-        terminationWriteFd = signalPipe_[1];
-        struct sigaction action {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-        auto* notifier = new QSocketNotifier(signalPipe_[0], QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] {
-            char buffer[16];
-            while (read(signalPipe_[0], buffer, sizeof buffer) > 0) {
-            }
-            Q_EMIT terminationRequested();
+    // The watch calls from a thread of its own: the request reaches the
+    // event loop as a queued call.
+    if (!termination_) {
+        termination_ = TerminationWatch::Start([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT terminationRequested(); }, Qt::QueuedConnection);
         });
     }
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

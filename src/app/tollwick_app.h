@@ -23,6 +23,7 @@
 #include "monitor/active_connection.h"
 #include "platform/instance_lock.h"
 #include "platform/remote_access.h"
+#include "platform/termination.h"
 #include "store/config_store.h"
 #include "store/general_settings.h"
 
@@ -142,7 +143,8 @@ public:
     bool IsMessageBoxShowing() const { return tollwick::IsMessageBoxShowing(); }
 
 Q_SIGNALS:
-    // SIGTERM or the end of the desktop session: close as Esc does.
+    // A termination request (SIGTERM, Ctrl+C, the console's close) or the end
+    // of the desktop session: close as Esc does.
     void terminationRequested();
 
 protected:
@@ -175,7 +177,7 @@ private:
     MainWindowLink* mainWindow_ = nullptr;
     // One entry per link of app/dialog_links.h.
     std::tuple<StatusDialogLink*, PhoneEntryManagerLink*> links_{};
-    int signalPipe_[2] = {-1, -1};
+    std::unique_ptr<TerminationWatch> termination_;
 };
 
 // A dialog's link registered with the application while the dialog is open:

@@ -1,13 +1,16 @@
 #include "ui/main_window/system_tray.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 #include "ui/main_window/tray_tip.h"
+
+#ifdef TOLLWICK_WITH_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#endif
 
 namespace tollwick {
 
@@ -15,9 +18,11 @@ namespace {
 int availabilityForTesting = -1;
 int statusNotifierForTesting = -1;
 
+#ifdef TOLLWICK_WITH_DBUS
 constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
 // A bus that does not answer must not hold up the tray's creation.
 constexpr int kBusTimeoutMs = 500;
+#endif
 } // namespace
 
 CSystemTray::CSystemTray(QObject* parent) : QObject(parent) {}
@@ -35,6 +40,7 @@ void CSystemTray::SetStatusNotifierForTesting(int present) { statusNotifierForTe
 
 bool CSystemTray::StatusNotifierHostPresent() {
     if (statusNotifierForTesting >= 0) return statusNotifierForTesting == 1;
+#ifdef TOLLWICK_WITH_DBUS
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()) return false;
     if (!bus.interface()->isServiceRegistered(QString::fromLatin1(kWatcherService))) return false;
@@ -45,6 +51,10 @@ bool CSystemTray::StatusNotifierHostPresent() {
     const QDBusMessage reply = bus.call(get, QDBus::Block, kBusTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     return reply.arguments().front().value<QDBusVariant>().variant().toBool();
+#else
+    // Where there is no D-Bus the tray is the system's own.
+    return false;
+#endif
 }
 
 void CSystemTray::SetExportedMenu(QMenu* menu) {
