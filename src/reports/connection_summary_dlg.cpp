@@ -2,10 +2,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 
 #include <vector>
 
@@ -23,6 +26,9 @@
 
 namespace tollwick {
 namespace {
+
+// The folder of the last export, under the general settings.
+constexpr const char* kExportFolderValue = "ExportFolder";
 
 namespace n = summary_controls;
 
@@ -316,6 +322,7 @@ void CConnectionSummaryDlg::ExportGrid() {
     request.filter = qs("Text (delimited) (*.txt)");
     request.defaultSuffix = qs("txt");
     request.initialName = qs("export");
+    request.folder = ExportFolder();
     const QString path = ChooseSaveFile(request);
     if (path.isEmpty()) return;
     // The same text as tollwick-cli report --format tsv: UTF-8, as the log
@@ -327,8 +334,19 @@ void CConnectionSummaryDlg::ExportGrid() {
                        MessageIcon::Stop, MessageButtons::Ok);
         return;
     }
+    app_.GetStore().writeString(kSettingsSection, kExportFolderValue,
+                                QFileInfo(path).absolutePath().toStdString());
     ShowMessageBox(this, qs("Report grid successfully exported"), qs("Exported"),
                    MessageIcon::Information, MessageButtons::Ok);
+}
+
+QString CConnectionSummaryDlg::ExportFolder() const {
+    // The folder of the last export while it is there, else the user's documents.
+    const QString last = QString::fromStdString(
+        app_.GetStore().readString(kSettingsSection, kExportFolderValue, ""));
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 void CConnectionSummaryDlg::PrintGrid() { RunPrintJob(this, *grid_, windowTitle()); }
 

@@ -70,6 +70,7 @@ public:
     void OnOk();
     // Export and printing (hooks until they are built here).
     void ExportGrid();
+    QString ExportFolder() const;
     void PrintGrid();
     void PageSetup();
 

@@ -17,6 +17,7 @@ struct SaveFileRequest {
     QString filter;        // "Text (delimited) (*.txt)"
     QString defaultSuffix; // added to a name typed without one
     QString initialName;
+    QString folder; // where the dialog opens
 };
 
 // The file the user chose (asked before replacing one), or empty when cancelled.

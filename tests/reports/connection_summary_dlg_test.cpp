@@ -369,6 +369,11 @@ TEST_F(ConnectionSummaryDlgTest, ExportWritesTheGridAsShownAndAsTheCommandLineDo
     ASSERT_NE(d, nullptr);
     const std::string path = dir_.file("export.txt");
     SaveFileTestHook files([&](const SaveFileRequest&) { return QString::fromStdString(path); });
+    // The user's documents folder, as the desktop names it.
+    const std::string documents = dir_.file("Dokumente");
+    std::filesystem::create_directories(documents);
+    std::ofstream(dir_.file("config/user-dirs.dirs"))
+        << "XDG_DOCUMENTS_DIR=\"" << documents << "\"\n";
 
     // Today: this morning's two calls, newest first.
     d->OnDisplayChanged(0);
@@ -380,6 +385,7 @@ TEST_F(ConnectionSummaryDlgTest, ExportWritesTheGridAsShownAndAsTheCommandLineDo
     EXPECT_EQ(asked.defaultSuffix, "txt");
     EXPECT_EQ(asked.initialName, "export");
     EXPECT_EQ(asked.owner, d.get());
+    EXPECT_EQ(asked.folder.toStdString(), documents);
     EXPECT_EQ(FileContent(path),
               "12/14/26 09:00:00\tDemon\t0845 079 0791\tBT\tLocal Call\t0:01:30\t1.50\r\n"
               "12/14/26 00:01:00\tWork\t0845 079 0791\tBT\tNot available\t0:10:00\t2.00\r\n");
@@ -397,6 +403,8 @@ TEST_F(ConnectionSummaryDlgTest, ExportWritesTheGridAsShownAndAsTheCommandLineDo
     EXPECT_EQ(std::count(byCost.begin(), byCost.end(), '\n'), 4);
     EXPECT_EQ(byCost.substr(0, byCost.find('\t', 20)), "11/30/26 12:00:00\tOld");
     EXPECT_EQ(byCost, CliReport({"report", "--sort", "cost", LogPath()}));
+    // The next export opens where the last one went, in this and later sessions.
+    EXPECT_EQ(files.Requests().back().folder.toStdString(), dir_.path());
     d->SortGrid(1, false, true);
     Action(*d, n::kExportAction)->trigger();
     EXPECT_EQ(FileContent(path), CliReport({"report", "--sort", "entry", "--reverse", LogPath()}));
