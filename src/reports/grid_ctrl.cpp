@@ -54,10 +54,12 @@ void CGridCtrl::SetSortColumn(int column) {
     QHeaderView* header = horizontalHeader();
     const bool shown = column >= 0 && column < kReportColumnCount;
     header->setSortIndicatorShown(shown);
-    // Qt's ascending triangle points up; the report's ascending date order is
-    // newest first, shown as it is for every other column.
+    // The triangle shows which way the rows run: the report's ascending date
+    // order is newest first, so its triangle is that of a descending text column.
+    const bool dates = column == static_cast<int>(ReportColumn::Date);
     if (shown)
-        header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+        header->setSortIndicator(column,
+                                 ascending_ != dates ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void CGridCtrl::SetSortAscending(bool ascending) {

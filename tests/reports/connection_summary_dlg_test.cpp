@@ -189,11 +189,15 @@ TEST_F(ConnectionSummaryDlgTest, HeaderClicksFlipTheDirection) {
     QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 0));
     EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Old", "Zen", "Work", "Demon"}));
     EXPECT_FALSE(d->Grid().GetSortAscending());
+    // Oldest first runs up in time: the triangle of an A to Z text column.
+    QHeaderView* triangle = d->Grid().horizontalHeader();
+    EXPECT_EQ(triangle->sortIndicatorOrder(), Qt::AscendingOrder);
     // Another column takes the opposite of the current direction too.
     QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 6));
     EXPECT_EQ(Column(*d, 6), (std::vector<std::string>{"0.00", "1.50", "2.00", "10.00"}));
     QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 1));
     EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Zen", "Work", "Old", "Demon"}));
+    EXPECT_EQ(triangle->sortIndicatorOrder(), Qt::DescendingOrder); // Z to A
     EXPECT_EQ(d->Grid().GetSortColumn(), 1);
     EXPECT_EQ(d->Grid().horizontalHeader()->sortIndicatorSection(), 1);
 }
