@@ -55,8 +55,15 @@ MessageAnswer runBox(const MessageBoxRequest& request) {
     QMessageBox box(iconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.owner);
     box.setObjectName(QStringLiteral("messageBox"));
-    // Texts carry entry names from outside: never read them as markup.
-    box.setTextFormat(Qt::PlainText);
+    // Texts carry entry names from outside: never read them as markup. Lines
+    // of tab-separated labels and values are laid out as columns instead,
+    // every piece escaped.
+    if (request.text.contains(QLatin1Char('\t'))) {
+        box.setTextFormat(Qt::RichText);
+        box.setText(MessageTextAsColumns(request.text));
+    } else {
+        box.setTextFormat(Qt::PlainText);
+    }
     // Modal to its owner only, so that the tray icon still answers clicks.
     if (request.owner) box.setWindowModality(Qt::WindowModal);
     const std::vector<Button> buttons = buttonsOf(request.buttons);
@@ -83,6 +90,28 @@ MessageAnswer runBox(const MessageBoxRequest& request) {
 }
 
 } // namespace
+
+QString MessageTextAsColumns(const QString& text) {
+    QString html;
+    bool inTable = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const int tab = static_cast<int>(line.indexOf(QLatin1Char('\t')));
+        if (tab >= 0) {
+            if (!inTable) html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+            inTable = true;
+            QString value = line.mid(tab);
+            while (value.startsWith(QLatin1Char('\t'))) value.remove(0, 1);
+            html += QStringLiteral("<tr><td>%1</td><td style=\"padding-left:12px\">%2</td></tr>")
+                        .arg(line.left(tab).toHtmlEscaped(), value.toHtmlEscaped());
+            continue;
+        }
+        if (inTable) html += QStringLiteral("</table>");
+        inTable = false;
+        html += line.toHtmlEscaped() + QStringLiteral("<br>");
+    }
+    if (inTable) html += QStringLiteral("</table>");
+    return html;
+}
 
 MessageAnswer DefaultAnswer(MessageButtons buttons) { return buttonsOf(buttons).front().answer; }
 

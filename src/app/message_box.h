@@ -48,6 +48,10 @@ void CloseMessageBoxes();
 MessageAnswer ShowPlainMessageBox(const QString& text, const QString& caption, MessageIcon icon,
                                   MessageButtons buttons);
 
+// A box's text with its lines of tab-separated label and value laid out as
+// two columns: rich text in which every piece of the text is escaped.
+QString MessageTextAsColumns(const QString& text);
+
 // The default answer of a box: its first button.
 MessageAnswer DefaultAnswer(MessageButtons buttons);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +87,34 @@ TEST(MessageBoxTest, RealYesNoBoxAnswersYesOnEnterAndNoOnEscape) {
         EXPECT_EQ(caption, "Oh dear");
         EXPECT_EQ(format, Qt::PlainText);
     }
+}
+
+// Label and value lines separated by tabs stand in two aligned columns, and
+// what came from outside still shows as text, never as markup.
+TEST(MessageBoxTest, TabbedLabelsAndValuesStandInColumns) {
+    test::QtTestApp();
+    const QString text =
+        "Confirm new phone entry details:\n\nPhone Entry:\t<b>Work</b>\nCall Type:\t\tLocal & Co";
+    EXPECT_EQ(
+        MessageTextAsColumns(text),
+        "Confirm new phone entry details:<br><br>"
+        "<table cellspacing=\"0\" cellpadding=\"0\">"
+        "<tr><td>Phone Entry:</td><td style=\"padding-left:12px\">&lt;b&gt;Work&lt;/b&gt;</td></tr>"
+        "<tr><td>Call Type:</td><td style=\"padding-left:12px\">Local &amp; Co</td></tr>"
+        "</table>");
+    QImage picture;
+    QTimer::singleShot(0, [&picture] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->textFormat(), Qt::RichText);
+        picture = box->grab().toImage();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ShowMessageBox(nullptr, text, "Please confirm...", MessageIcon::Question,
+                   MessageButtons::YesNo);
+    EXPECT_FALSE(picture.isNull());
+    QDir().mkpath(TOLLWICK_BINARY_DIR "/review");
+    picture.save(TOLLWICK_BINARY_DIR "/review/confirm-entry-box.png");
 }
 
 // A box blocks its owner only: the tray icon, on X11 desktops a window of
