@@ -40,6 +40,24 @@ constexpr int kBarWidth = 16;
 constexpr int kBarTop = 90;
 constexpr int kBarHeight = 192;
 
+// The amount fields in the rates frame, left to right: the rates in band
+// order, then the minimum call cost.
+struct AmountField {
+    const char* label;
+    const char* labelText;
+    const char* name;
+    const char* spoken;
+    int labelWidth, fieldWidth; // dialog units
+};
+constexpr AmountField kAmountFields[] = {
+    {"peakLabel", "Peak", call_details_controls::kPeakRate, "Peak rate", 56, 56},
+    {"offPeakLabel", "Off-Peak", call_details_controls::kOffPeakRate, "Off-Peak rate", 56, 56},
+    {"weekendLabel", "Weekend", call_details_controls::kWeekendRate, "Weekend rate", 56, 56},
+    {"otherLabel", "Other", call_details_controls::kOtherRate, "Other rate", 56, 56},
+    {"minCallCostLabel", "Minimum call cost:", call_details_controls::kMinCallCost,
+     "Minimum call cost", 62, 60},
+};
+
 std::vector<ControlDesign> CallDetailsControls() {
     namespace n = call_details_controls;
     const Rgb white{255, 255, 255};
@@ -51,17 +69,13 @@ std::vector<ControlDesign> CallDetailsControls() {
         ColourButtonDesign(n::kChangeKeyColours, "Change Key\nColours", {277, 4, 58, 26},
                            {{153, 153, 0}, {51, 51, 102}, {51, 51, 0}, white}),
         GroupBoxDesign(n::kRatesGroup, "Call Rates (per minute)", {7, 34, 328, 40}),
-        LabelDesign("peakLabel", "Peak", {13, 46, 56, 8}),
-        AmountFieldDesign(n::kPeakRate, "Peak rate", {13, 56, 56, 12}),
-        LabelDesign("offPeakLabel", "Off-Peak", {77, 46, 56, 8}),
-        AmountFieldDesign(n::kOffPeakRate, "Off-Peak rate", {77, 56, 56, 12}),
-        LabelDesign("weekendLabel", "Weekend", {141, 46, 56, 8}),
-        AmountFieldDesign(n::kWeekendRate, "Weekend rate", {141, 56, 56, 12}),
-        LabelDesign("otherLabel", "Other", {205, 46, 56, 8}),
-        AmountFieldDesign(n::kOtherRate, "Other rate", {205, 56, 56, 12}),
-        LabelDesign("minCallCostLabel", "Minimum call cost:", {269, 46, 62, 8}),
-        AmountFieldDesign(n::kMinCallCost, "Minimum call cost", {269, 56, 60, 12}),
     };
+    for (size_t i = 0; i < std::size(kAmountFields); ++i) {
+        const AmountField& f = kAmountFields[i];
+        const int left = 13 + 64 * static_cast<int>(i);
+        rows.push_back(LabelDesign(f.label, f.labelText, {left, 46, f.labelWidth, 8}));
+        rows.push_back(AmountFieldDesign(f.name, f.spoken, {left, 56, f.fieldWidth, 12}));
+    }
     static const char* const kDayLabels[] = {"monLabel", "tueLabel", "wedLabel", "thuLabel",
                                              "friLabel", "satLabel", "sunLabel"};
     for (int day = 0; day < kDaysPerWeek; ++day)
@@ -164,11 +178,10 @@ void CCallDetailsDlg::MakeControls() {
     SetShownTitle(*FindControl<QGroupBox>(*this, n::kRatesGroup),
                   QStringLiteral("Cost Rates (%1 per minute)").arg(qs(symbol)));
 
-    const char* rateNames[] = {n::kPeakRate, n::kOffPeakRate, n::kWeekendRate, n::kOtherRate};
-    for (int band = 0; band < kBandCount; ++band)
-        rates_[band] = FindControl<CCurrencyEdit>(*this, rateNames[band]);
-    minCost_ = FindControl<CCurrencyEdit>(*this, n::kMinCallCost);
-    for (CCurrencyEdit* field : {rates_[0], rates_[1], rates_[2], rates_[3], minCost_}) {
+    static_assert(std::size(kAmountFields) == std::tuple_size_v<decltype(amounts_)>);
+    for (size_t i = 0; i < amounts_.size(); ++i)
+        amounts_[i] = FindControl<CCurrencyEdit>(*this, kAmountFields[i].name);
+    for (CCurrencyEdit* field : amounts_) {
         connect(field, &QLineEdit::textChanged, this, [this] {
             if (!loading_) SetChanged();
         });
@@ -260,7 +273,7 @@ void CCallDetailsDlg::MakeControls() {
     connect(list_, &QComboBox::currentIndexChanged, this, &CCallDetailsDlg::OnSelectionChange);
 
     // After the amounts, Tab goes to the chart, then the key squares.
-    QWidget::setTabOrder(minCost_, chart_);
+    QWidget::setTabOrder(amounts_.back(), chart_);
     QWidget* previous = chart_;
     for (QWidget* key : keys_) {
         QWidget::setTabOrder(previous, key);
@@ -305,20 +318,19 @@ void CCallDetailsDlg::Load(const std::string& key) {
     schedule_.LoadSchedule(store, line_, key);
     schedule_.BuildBandGrid();
     loading_ = true;
-    for (int band = 0; band < kBandCount; ++band)
-        rates_[band]->SetAmount(schedule_.rate(kAllBands[band]));
-    minCost_->SetAmount(schedule_.minCallCost());
+    for (size_t i = 0; i < amounts_.size(); ++i)
+        amounts_[i]->SetAmount(i < kBandCount ? schedule_.rate(kAllBands[i])
+                                              : schedule_.minCallCost());
     loading_ = false;
     apply_->setEnabled(schedule_.hasUnsavedChanges());
     update();
 }
 
 void CCallDetailsDlg::Save(const std::string& key) {
-    for (CCurrencyEdit* field : {rates_[0], rates_[1], rates_[2], rates_[3], minCost_})
-        field->ReadBackIfChanged();
+    for (CCurrencyEdit* field : amounts_) field->ReadBackIfChanged();
     for (int band = 0; band < kBandCount; ++band)
-        schedule_.setRate(kAllBands[band], rates_[band]->GetAmount());
-    schedule_.setMinCallCost(minCost_->GetAmount());
+        schedule_.setRate(kAllBands[band], amounts_[band]->GetAmount());
+    schedule_.setMinCallCost(amounts_.back()->GetAmount());
     schedule_.SaveSchedule(app_.GetStore(), line_, key);
     apply_->setEnabled(false);
 }
@@ -331,8 +343,7 @@ void CCallDetailsDlg::SetChanged() {
 void CCallDetailsDlg::OnOk() {
     ConfigStore& store = app_.GetStore();
     // Typed amounts count even when OK did not take the focus.
-    for (CCurrencyEdit* field : {rates_[0], rates_[1], rates_[2], rates_[3], minCost_})
-        field->ReadBackIfChanged();
+    for (CCurrencyEdit* field : amounts_) field->ReadBackIfChanged();
     {
         StoreBatch batch(store);
         const std::string key = SelectedKey();

@@ -126,8 +126,8 @@ private:
 
     QComboBox* list_ = nullptr;
     CallTypeListModel* rows_ = nullptr;
-    std::array<CCurrencyEdit*, kBandCount> rates_{};
-    CCurrencyEdit* minCost_ = nullptr;
+    // The amount fields: the rates in band order, then the minimum call cost.
+    std::array<CCurrencyEdit*, kBandCount + 1> amounts_{};
     ChartPanel* chart_ = nullptr;
     std::array<QWidget*, kDaysPerWeek> bars_{};
     std::array<QWidget*, kBandCount> keys_{};
