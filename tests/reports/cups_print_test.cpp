@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,15 +16,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "calllog/record_format.h"
@@ -46,13 +46,29 @@ constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kBackend = "/usr/lib/cups/backend/cups-pdf";
 constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
+constexpr const char* kQueue = "TollwickPDF";
+
+// Runs events until the condition holds or the time is up. The condition is
+// looked at every 100 ms: it may start a process.
 bool WaitSeconds(const std::function<bool()>& condition, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    QElapsedTimer timer;
+    timer.start();
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (timer.elapsed() > seconds * 1000) return false;
+        QTest::qWait(100);
     }
     return true;
+}
+
+// The printer an earlier run kept: the queue, on A5 landscape when asked.
+PrinterSettings KeptPrinter(const std::string& queue, bool a5Landscape = false) {
+    PrinterSettings s;
+    s.printerName = queue;
+    if (a5Landscape) {
+        s.paper = QPageSize::A5;
+        s.orientation = PrinterSettings::Orientation::Landscape;
+    }
+    return s;
 }
 
 // A cupsd of our own: its configuration, spool and socket in a private folder.
@@ -120,12 +136,11 @@ public:
     // A PDF queue, once the scheduler lists it (a busy machine may take a moment).
     bool AddPdfQueue(const std::string& name) const {
         if (Run("lpadmin -p " + name + " -E -v cups-pdf:/ -P " + kPpd) != 0) return false;
-        for (int i = 0; i < 100; ++i) {
-            if (QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(name)))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return WaitSeconds(
+            [&] {
+                return QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(name));
+            },
+            10);
     }
 
 private:
@@ -146,6 +161,7 @@ protected:
         UiFixture::SetUp();
         cupsd_ = std::make_unique<PrivateCupsd>();
         ASSERT_TRUE(cupsd_->started()) << cupsd_->Log();
+        ASSERT_TRUE(cupsd_->AddPdfQueue(kQueue)) << cupsd_->Log();
         ApplicationPrinter::Instance().Load();
     }
     void TearDown() override {
@@ -154,11 +170,16 @@ protected:
         cupsd_.reset();
         UiFixture::TearDown();
     }
+    // The settings written as an earlier run kept them, and read as a start reads them.
+    static bool Keep(const PrinterSettings& s) {
+        if (!WritePrinterSettingsFile(DefaultPrinterSettingsPath(), s)) return false;
+        ApplicationPrinter::Instance().Load();
+        return true;
+    }
     std::unique_ptr<PrivateCupsd> cupsd_;
 };
 
 TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsThePrinter) {
-    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
     fs::create_directories(fs::path(LogPath()).parent_path());
     ASSERT_TRUE(WriteFileAtomically(LogPath(), EncodeRecords(test::SixtyCalls())));
     CConnectionSummaryDlg dialog(*app_, window_.get());
@@ -167,7 +188,7 @@ TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsTheP
     SetPrinterDialogRunner([](QDialog& d) {
         auto* print = qobject_cast<QPrintDialog*>(&d);
         if (!print) return int(QDialog::Rejected);
-        print->printer()->setPrinterName(QStringLiteral("TollwickPDF"));
+        print->printer()->setPrinterName(QString::fromUtf8(kQueue));
         print->printer()->setPageOrientation(QPageLayout::Landscape);
         return int(QDialog::Accepted);
     });
@@ -232,11 +253,7 @@ TEST_F(CupsPrintTest, ReportOfSixtyCallsPrintsToTheQueueAndTheNextStartKeepsTheP
 }
 
 TEST_F(CupsPrintTest, PageSetupKeepsItsMarginsAndTheChosenOrientation) {
-    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
-    PrinterSettings s;
-    s.printerName = "TollwickPDF";
-    ASSERT_TRUE(WritePrinterSettingsFile(DefaultPrinterSettingsPath(), s));
-    ApplicationPrinter::Instance().Load();
+    ASSERT_TRUE(Keep(KeptPrinter(kQueue)));
     int marginBoxes = 0;
     SetPrinterDialogRunner([&](QDialog& d) {
         auto* setup = qobject_cast<QPageSetupDialog*>(&d);
@@ -260,13 +277,7 @@ TEST_F(CupsPrintTest, PageSetupKeepsItsMarginsAndTheChosenOrientation) {
 }
 
 TEST_F(CupsPrintTest, PageSetupStartsOnTheKeptPaperAndItsOkKeepsIt) {
-    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
-    PrinterSettings s;
-    s.printerName = "TollwickPDF";
-    s.paper = QPageSize::A5;
-    s.orientation = PrinterSettings::Orientation::Landscape;
-    ASSERT_TRUE(WritePrinterSettingsFile(DefaultPrinterSettingsPath(), s));
-    ApplicationPrinter::Instance().Load();
+    ASSERT_TRUE(Keep(KeptPrinter(kQueue, true)));
     QString shown;
     SetPrinterDialogRunner([&](QDialog& d) {
         if (auto* sizes = d.findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
@@ -286,23 +297,17 @@ TEST_F(CupsPrintTest, PageSetupStartsOnTheKeptPaperAndItsOkKeepsIt) {
 // The paper held for a queue is what the print dialog prints on, whether or
 // not the printer's properties were opened in it.
 TEST_F(CupsPrintTest, ThePrintDialogKeepsTheHeldPaper) {
-    ASSERT_TRUE(cupsd_->AddPdfQueue("TollwickPDF")) << cupsd_->Log();
     // Jobs wait in the queue: their documents are read from the spool.
     ASSERT_EQ(cupsd_->Run("cupsdisable TollwickPDF"), 0);
     fs::create_directories(fs::path(LogPath()).parent_path());
     ASSERT_TRUE(WriteFileAtomically(LogPath(), EncodeRecords(test::SixtyCalls())));
     CConnectionSummaryDlg dialog(*app_, window_.get());
     ASSERT_TRUE(dialog.Open());
-    PrinterSettings s;
-    s.printerName = "TollwickPDF";
-    s.paper = QPageSize::A5;
-    s.orientation = PrinterSettings::Orientation::Landscape;
 
     int job = 0;
     for (const bool openProperties : {false, true}) {
         SCOPED_TRACE(openProperties ? "properties opened" : "properties unseen");
-        ASSERT_TRUE(WritePrinterSettingsFile(DefaultPrinterSettingsPath(), s));
-        ApplicationPrinter::Instance().Load();
+        ASSERT_TRUE(Keep(KeptPrinter(kQueue, true)));
         QString shown;
         SetPrinterDialogRunner([&](QDialog& d) {
             QTimer::singleShot(0, &d, [&] {
@@ -344,25 +349,23 @@ TEST_F(CupsPrintTest, ThePrintDialogKeepsTheHeldPaper) {
 
 TEST_F(CupsPrintTest, APrinterThatLeftTheSystemIsForgotten) {
     ASSERT_TRUE(cupsd_->AddPdfQueue("Leaving")) << cupsd_->Log();
-    PrinterSettings s;
-    s.printerName = "Leaving";
-    const std::string path = DefaultPrinterSettingsPath();
-    ASSERT_TRUE(WritePrinterSettingsFile(path, s));
+    const PrinterSettings s = KeptPrinter("Leaving");
+    ASSERT_TRUE(Keep(s));
     // The scheduler may take a moment on a busy machine to list a change.
     const auto loadsKnown = [](bool known) {
-        for (int i = 0; i < 50; ++i) {
-            ApplicationPrinter::Instance().Load();
-            if (ApplicationPrinter::Instance().Settings().has_value() == known) return true;
-            QTest::qWait(100);
-        }
-        return false;
+        return WaitSeconds(
+            [known] {
+                ApplicationPrinter::Instance().Load();
+                return ApplicationPrinter::Instance().Settings().has_value() == known;
+            },
+            5);
     };
     EXPECT_TRUE(loadsKnown(true));
 
     ASSERT_EQ(cupsd_->Run("lpadmin -x Leaving"), 0);
     EXPECT_TRUE(loadsKnown(false));
     // The file stays until a printer is chosen again.
-    EXPECT_EQ(ReadPrinterSettingsFile(path), s);
+    EXPECT_EQ(ReadPrinterSettingsFile(DefaultPrinterSettingsPath()), s);
 }
 
 } // namespace
