@@ -51,12 +51,12 @@ def combo_listing(ui, window, item):
 
 
 def wait_combo(ui, window, item, timeout=5.0):
-    deadline = time.monotonic() + timeout
-    while True:
+    """combo_listing once the combo box shows (a dialog may still be filling)."""
+    def probe():
         combo, names = combo_listing(ui, window, item)
-        if combo is not None or time.monotonic() >= deadline:
-            return combo, names
-        time.sleep(0.2)
+        return (combo, names) if combo is not None else None
+
+    return ui.until(probe, timeout) or (None, [])
 
 
 def pick(ui, window, item):

@@ -145,7 +145,7 @@ class Driver:
         return [w for w in windows if any(containing in t for t in self.labels(w))]
 
     # -- waiting
-    def _until(self, probe, timeout):
+    def until(self, probe, timeout):
         """Polls probe until it gives a true value; a failing AT-SPI call (a busy
         or restarting application) counts as not yet."""
         deadline = time.monotonic() + timeout
@@ -162,14 +162,14 @@ class Driver:
 
     def wait_window(self, name, containing=None, count=1, timeout=10.0):
         """The window (the last of count) once count of them are showing."""
-        found = self._until(
+        found = self.until(
             lambda: (lambda w: w if len(w) >= count else None)(self._matching(name, containing)),
             timeout,
         )
         return found[-1] if found else None
 
     def wait_gone(self, name, timeout=10.0):
-        return self._until(lambda: not self.windows(name), timeout) is not None
+        return self.until(lambda: not self.windows(name), timeout) is not None
 
     # -- acting
     def press(self, window, button):
@@ -284,12 +284,12 @@ def main(argv):
                         return True
             return None
 
-        if not ui._until(pressed, args.timeout):
+        if not ui.until(pressed, args.timeout):
             print(f"atspi_driver: no button '{args.button}' in '{args.window}'", file=sys.stderr)
             return 1
         return 0
     if args.command in ("toggle", "checked"):
-        state = ui._until(lambda: (lambda c: None if c is None else [c])(ui.checked(window, args.box)),
+        state = ui.until(lambda: (lambda c: None if c is None else [c])(ui.checked(window, args.box)),
                           args.timeout)
         if state is None:
             print(f"atspi_driver: no check box '{args.box}' in '{args.window}'", file=sys.stderr)
@@ -298,7 +298,7 @@ def main(argv):
             return 0 if state[0] else 1
         return 0 if ui.toggle(window, args.box) else 1
     if args.command == "text":
-        value = ui._until(lambda: ui.text(window, args.control), args.timeout)
+        value = ui.until(lambda: ui.text(window, args.control), args.timeout)
         if value is None:
             print(f"atspi_driver: no control '{args.control}' in '{args.window}'", file=sys.stderr)
             return 1

@@ -48,19 +48,16 @@ def click(x, y, event="b1c"):
 
 def find_control(ui, window, command, name):
     """The control a command acts on; looked for again while the window fills."""
-    deadline = time.time() + 5
-    while True:
+    def probe():
         if command == "set-text":
-            control = next((n for n in ui.descendants(window)
-                            if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
-                            and name in ("-", n.name)), None)
-        elif command == "click-item":
-            control = ui.find(window, name, pyatspi.ROLE_LIST)
-        else:
-            control = ui.find(window, name)
-        if control is not None or time.time() >= deadline:
-            return control
-        time.sleep(0.2)
+            return next((n for n in ui.descendants(window)
+                         if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
+                         and name in ("-", n.name)), None)
+        if command == "click-item":
+            return ui.find(window, name, pyatspi.ROLE_LIST)
+        return ui.find(window, name)
+
+    return ui.until(probe, 5)
 
 
 def main(argv):

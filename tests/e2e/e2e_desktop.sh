@@ -256,6 +256,16 @@ for line in sys.stdin:
 near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
 has_records() { [ "$(logged)" -ge "$1" ]; }
 grid() { /usr/bin/python3 "$e2e_dir/atspi_grid.py" "$@"; }
+# The number of calls the Connection Summary lists.
+rows() { grid rows 'Connection Summary' Calls; }
+# A window of the splash's size (384 x 317) is shown by the process
+# (default: the Tollwick started last).
+splash_up() { # [pid]
+  xdotool search --onlyvisible --pid "${1:-$tollwick_pid}" 2>/dev/null | while read -r w; do
+    [ "$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')" = "384x317" ] && echo "$w"
+  done | grep -q .
+}
+splash_gone() { ! splash_up "$@"; }
 
 # The browser: a stand-in xdg-open, first on PATH, that records in
 # $work/opened what it is asked to open.

@@ -21,7 +21,6 @@ add_pdf_queue TollwickPDF
 lpadmin -d OfficePDF >/dev/null 2>&1 || fail "could not make OfficePDF the default"
 start_trayer
 choice() { /usr/bin/python3 "$e2e_dir/atspi_choice.py" "$@"; }
-rows() { grid rows 'Connection Summary' Calls; }
 
 # The main window from the tray icon, then its report.
 open_report() {
@@ -128,13 +127,7 @@ driver gone 'Page Setup' --timeout 10 || fail "page setup stayed open"
 step "after an exit and a second start the choice is kept"
 exit_tollwick
 start_tollwick
-# The splash (384 x 317) closes by itself; the screenshots come after it.
-splash_up() {
-  xdotool search --onlyvisible --pid "$tollwick_pid" 2>/dev/null | while read -r w; do
-    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 384x317' && echo "$w"
-  done | grep -q .
-}
-splash_gone() { ! splash_up; }
+# The splash closes by itself; the screenshots come after it.
 wait_for 15 splash_gone || fail "the splash did not close"
 open_report
 choice menu 'Connection Summary' File 'Page Setup...'

@@ -80,7 +80,6 @@ driver press 'Cost Breakdown' OK || fail "no OK in the Cost Breakdown dialog"
 driver gone 'Cost Breakdown' --timeout 10 || fail "the Cost Breakdown dialog stayed"
 
 step "a call that ends while the report is open appears on Refresh"
-rows() { grid rows 'Connection Summary' Calls; }
 [ "$(rows)" = 1 ] || fail "the report shows $(rows) rows before the second call"
 "$sim" dial Work --number 5550100 --connect-after 0 >/dev/null || fail "sim dial failed"
 sleep 4

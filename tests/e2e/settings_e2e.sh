@@ -20,12 +20,6 @@ box="Automatically run Tollwick at desktop login"
 
 panel=$(xdotool search --name '^panel$' | head -n1)
 tray_icons() { xwininfo -children -id "$panel" | grep -c '^ *0x'; }
-splash_up() { # pid: a window of the splash's size is shown
-  xdotool search --onlyvisible --pid "$1" 2>/dev/null | while read -r w; do
-    [ "$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: //p')" = "384x317" ] && echo "$w"
-  done | grep -q .
-}
-splash_gone() { ! splash_up "$1"; }
 pid_of_tollwick() { pgrep -n -f "^$tollwick( |\$)"; }
 
 step "the splash shows without taking the keyboard from another program"
