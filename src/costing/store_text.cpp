@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string>
 
+#include "store/text_encoding.h"
+
 namespace tollwick {
 namespace {
 
@@ -19,13 +21,6 @@ std::string_view skipSpace(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && isSpace(text[i])) ++i;
     return text.substr(i);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -80,11 +75,11 @@ uint32_t ReadRangeStoreText(std::string_view text) {
         text.remove_prefix(1);
     }
     if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
-        hexDigit(text[2]) >= 0)
+        HexDigitValue(text[2]) >= 0)
         text.remove_prefix(2);
     uint64_t value = 0;
     for (char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) break;
         value = value * 16 + static_cast<uint64_t>(digit);
         if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu; // saturates like strtoul
