@@ -15,15 +15,21 @@ fail() { echo "FAIL: $*"; status=1; }
 log=$work/calls.log
 python3 "$here/../e2e/write_call_log.py" "$log" 3 || fail "write_call_log.py"
 
-# program | arguments | exit status | first line of standard output (a regex)
-while IFS='|' read -r program arguments want first; do
-  program=${program// /} want=${want// /} first=${first# }
-  case $program in
+# A row's program (cli, sim or app) and arguments: exe, args and shown; false
+# when the program is not built.
+program_row() { # program arguments
+  case ${1// /} in
     cli) exe=$cli ;; sim) exe=$sim ;; app) exe=$app ;;
   esac
-  [ -n "$exe" ] || continue
-  read -ra args <<<"${arguments//LOG/$log}"
-  shown="$program ${args[*]}"
+  read -ra args <<<"${2//LOG/$log}"
+  shown="${1// /} ${args[*]}"
+  [ -n "$exe" ]
+}
+
+# program | arguments | exit status | first line of standard output (a regex)
+while IFS='|' read -r program arguments want first; do
+  program_row "$program" "$arguments" || continue
+  want=${want// /} first=${first# }
   "$exe" "${args[@]}" >"$work/out" 2>"$work/err"
   got=$?
   [ "$got" = "$want" ] || fail "$shown: exit $got, not $want ($(head -c 300 "$work/err"))"
@@ -69,17 +75,12 @@ TABLE
 
 # Output that cannot be written is a failure with a message, never a success.
 while IFS='|' read -r program arguments; do
-  program=${program// /}
-  case $program in
-    cli) exe=$cli ;; sim) exe=$sim ;; app) exe=$app ;;
-  esac
-  [ -n "$exe" ] || continue
-  read -ra args <<<"${arguments//LOG/$log}"
-  shown="$program ${args[*]} >/dev/full"
+  program_row "$program" "$arguments" || continue
   "$exe" "${args[@]}" >/dev/full 2>"$work/err"
   got=$?
-  [ "$got" != 0 ] || fail "$shown: exit 0"
-  grep -q "cannot write the output" "$work/err" || fail "$shown: no message ($(cat "$work/err"))"
+  [ "$got" != 0 ] || fail "$shown >/dev/full: exit 0"
+  grep -q "cannot write the output" "$work/err" ||
+    fail "$shown >/dev/full: no message ($(cat "$work/err"))"
 done <<TABLE
 cli | --help
 cli | --version
