@@ -61,13 +61,22 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     const std::string lockPath =
         environment.lockPath.empty() ? InstanceLock::defaultPath() : environment.lockPath;
     steps_.push_back("instance lock");
-    if (lock_.acquire(lockPath) == InstanceLock::Result::HeldElsewhere) {
+    const InstanceLock::Result locked = lock_.acquire(lockPath);
+    if (locked == InstanceLock::Result::HeldElsewhere) {
         ShowPlainMessageBox(QString::fromUtf8(kAlreadyRunningText), QString::fromUtf8(kAppTitle),
                             MessageIcon::Information, MessageButtons::Ok);
         steps_.push_back("refused");
         return StartResult::AlreadyRunning;
     }
-    // A lock that cannot be used at all: run without the guarantee.
+    // Two copies would log every call twice.
+    if (locked == InstanceLock::Result::Unavailable) {
+        const std::string text = std::string(kCannotLockText) + " " + lock_.error() + ".";
+        WriteStandardError("Tollwick: " + text + "\n");
+        ShowPlainMessageBox(QString::fromStdString(text), QString::fromUtf8(kAppTitle),
+                            MessageIcon::Stop, MessageButtons::Ok);
+        steps_.push_back("refused");
+        return StartResult::CannotLock;
+    }
 
     helpPath_ = environment.helpPath.empty() ? HelpDirectory().toStdString() : environment.helpPath;
     steps_.push_back("help path");
@@ -90,7 +99,7 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     if (opening.valid()) store_ = opening.get();
 
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
-    if (lock_.held()) RemoveStaleFiles();
+    RemoveStaleFiles(); // the lock is held
     steps_.push_back("log path");
     // Calls an earlier run could not write (a full disk) are logged first.
     finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));

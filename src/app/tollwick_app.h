@@ -36,6 +36,8 @@ class ConnectionEvents;
 
 inline constexpr const char* kAppTitle = "Tollwick";
 inline constexpr const char* kAlreadyRunningText = "Tollwick is already running!";
+inline constexpr const char* kCannotLockText =
+    "Tollwick cannot make sure that it is the only copy running, so it does not start:";
 
 class CTollwickApp : public QObject {
     Q_OBJECT
@@ -52,7 +54,9 @@ public:
         std::string helpPath; // the help pages' folder; empty: where they were installed
     };
 
-    enum class StartResult { Running, AlreadyRunning };
+    // CannotLock: no single-instance lock could be taken, so this copy cannot
+    // be sure it is alone and must not log; it has said so and ends.
+    enum class StartResult { Running, AlreadyRunning, CannotLock };
 
     explicit CTollwickApp(QObject* parent = nullptr);
     ~CTollwickApp() override;

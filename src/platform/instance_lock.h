@@ -12,7 +12,7 @@ public:
     enum class Result {
         Acquired,      // this is the only running copy
         HeldElsewhere, // another copy holds the lock
-        Unavailable,   // the lock file cannot be used; run without the guarantee
+        Unavailable,   // no lock could be taken: this copy cannot be sure it is alone
     };
 
     InstanceLock() = default;
@@ -24,14 +24,20 @@ public:
     // is none (acquire then gives Unavailable).
     static std::string defaultPath();
 
-    // Takes the lock without waiting. A lock already held by this object is
-    // released first.
+    // Takes the lock without waiting, on a regular file of this user's that
+    // no link leads to. Whatever else stands at the path (a link, a FIFO, an
+    // empty folder, another user's file) is replaced by a file made here; the
+    // path's folder must be one only this user can enter. A lock already held
+    // by this object is released first.
     Result acquire(const std::string& path);
     void release();
     bool held() const { return fd_ >= 0; }
+    // Why the last acquire gave Unavailable.
+    const std::string& error() const { return error_; }
 
 private:
     int fd_ = -1;
+    std::string error_;
 };
 
 } // namespace tollwick

@@ -18,9 +18,10 @@ int RunTollwick(QApplication& application, CTollwickApp::Environment environment
     // Message boxes and dialogs come and go while the main window hides in the tray.
     application.setQuitOnLastWindowClosed(false);
     CTollwickApp app;
-    if (app.StartUp(application.arguments(), std::move(environment)) ==
-        CTollwickApp::StartResult::AlreadyRunning)
-        return 0;
+    const CTollwickApp::StartResult started =
+        app.StartUp(application.arguments(), std::move(environment));
+    if (started == CTollwickApp::StartResult::AlreadyRunning) return 0;
+    if (started == CTollwickApp::StartResult::CannotLock) return 1;
     {
         InstallReports();
         CTollwickDlg window(app);

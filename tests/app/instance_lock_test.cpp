@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,15 +52,33 @@ TEST(InstanceLockTest, AKilledHolderNeverBlocksTheNextStart) {
     EXPECT_EQ(mine.acquire(path), InstanceLock::Result::Acquired);
 }
 
-TEST(InstanceLockTest, APlantedLinkOrMissingFolderIsNotUsed) {
+TEST(InstanceLockTest, APlantedLinkIsReplacedNeverFollowed) {
     TempDir dir;
     const std::string target = dir.file("elsewhere");
     const std::string link = dir.file("Tollwick.lock");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     InstanceLock lock;
-    EXPECT_EQ(lock.acquire(link), InstanceLock::Result::Unavailable);
+    EXPECT_EQ(lock.acquire(link), InstanceLock::Result::Acquired);
     EXPECT_NE(access(target.c_str(), F_OK), 0) << "the link's target must not be created";
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    InstanceLock second;
+    EXPECT_EQ(second.acquire(link), InstanceLock::Result::HeldElsewhere);
+}
+
+TEST(InstanceLockTest, WhatCannotBeReplacedOrCreatedIsUnavailableWithAReason) {
+    TempDir dir;
+    const std::string path = dir.file("Tollwick.lock");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((path + "/inside").c_str(), 0700), 0);
+    InstanceLock lock;
+    EXPECT_EQ(lock.acquire(path), InstanceLock::Result::Unavailable);
+    EXPECT_NE(lock.error().find(path), std::string::npos) << lock.error();
     EXPECT_EQ(lock.acquire(dir.file("missing/Tollwick.lock")), InstanceLock::Result::Unavailable);
+    EXPECT_NE(lock.error().find("missing"), std::string::npos) << lock.error();
+    EXPECT_EQ(lock.acquire(""), InstanceLock::Result::Unavailable);
+    EXPECT_FALSE(lock.error().empty());
 }
 
 TEST(InstanceLockTest, DefaultPathIsPerUser) {

@@ -211,6 +211,21 @@ TEST_F(PppdFixtureTest, HostilePidFilesAreHarmless) {
     EXPECT_EQ(found[0].entryName, "isp");
 }
 
+TEST_F(PppdFixtureTest, OnlyAPppdOfRootsOrTheUsersIsACall) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a process folder away";
+    // A stale pid file whose number another user's process named pppd took.
+    Process(310, "pppd", {"pppd", "call", "isp"});
+    PidFile("ppp0.pid", "310\n");
+    ASSERT_EQ(chown((settings.procDir + "/310").c_str(), 65534, 65534), 0);
+    Process(311, "pppd", {"pppd", "call", "mine"});
+    PidFile("ppp1.pid", "311\n");
+
+    PppdRemoteAccess access(settings);
+    std::vector<RemoteConnectionInfo> found = Enumerate(access);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entryName, "mine");
+}
+
 TEST_F(PppdFixtureTest, PhoneNumberFromThePeerOrItsChatScript) {
     WriteText(settings.pppDir + "/peers/inline",
               "connect \"/usr/sbin/chat -v '' ATDT0845123 CONNECT\"\n");

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tollwick {
 namespace {
@@ -408,6 +409,12 @@ PppdRemoteAccess::Link PppdRemoteAccess::NewLink() {
 }
 
 std::optional<PppdRemoteAccess::Process> PppdRemoteAccess::Discover(pid_t pid) const {
+    // Only a pppd of root's or of this user's is a call: a stale pid file
+    // whose number another user's process named pppd has taken is none.
+    struct stat owner {};
+    if (::lstat((settings_.procDir + "/" + std::to_string(pid)).c_str(), &owner) != 0 ||
+        (owner.st_uid != 0 && owner.st_uid != ::geteuid()))
+        return std::nullopt;
     const std::optional<unsigned long long> startTime = StartTimeOf(pid);
     if (!startTime) return std::nullopt;
     Process p;
