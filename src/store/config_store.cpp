@@ -128,6 +128,24 @@ private:
         if (batchDepth_ > 0 && --batchDepth_ == 0 && unsaved_) save();
     }
 
+    void copyTree(KeyNode& root) override {
+        if (const KeyNode* app = FindKey(root_, kAppKeyPath)) {
+            bool created = false;
+            KeyNode* to = &root;
+            for (const auto part : SplitKeyPath(kAppKeyPath)) to = &to->subkey(part, created);
+            CopyKeyTree(*app, *to);
+        }
+    }
+
+    void replaceTree(const KeyNode& root) override {
+        if (mode_ == Mode::ReadOnly) return;
+        const auto parts = SplitKeyPath(kAppKeyPath);
+        root_.removeSubkey(parts.front());
+        KeyNode* app = resolve(kAppKeyPath, {}, true);
+        if (const KeyNode* from = FindKey(root, kAppKeyPath)) CopyKeyTree(*from, *app);
+        changed();
+    }
+
     // The key at base\extra below HKEY_CURRENT_USER; created when asked to.
     // A path too deep or with a name too long names no key.
     KeyNode* resolve(std::string_view base, std::string_view extra, bool create,
@@ -209,6 +227,11 @@ std::unique_ptr<ConfigStore> ConfigStore::openFile(const std::string& path, Mode
     auto store = std::make_unique<TreeStore>(path, mode);
     store->load();
     return store;
+}
+
+std::unique_ptr<ConfigStore> ConfigStore::openDefault(Mode mode) {
+    if (auto registry = openRegistry(mode)) return registry;
+    return openFile(defaultPath(), mode);
 }
 
 std::unique_ptr<ConfigStore> ConfigStore::inMemory() {

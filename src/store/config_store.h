@@ -10,7 +10,9 @@
 // were created with; enumeration is in creation order. Reading or writing
 // through a section creates every missing key of its path (not in read-only
 // mode). Every change is written through to the backing file at once, or,
-// inside a StoreBatch, once when the batch ends; a write that fails is
+// inside a StoreBatch, once when the batch ends (over the registry: every
+// change is made at once and flushed to disk, a batch's changes flushed
+// once when it ends); a write that fails is
 // ignored, as is every other store failure. Names past the registry's limits
 // (keys 255, values 16383 characters) are refused: such a read gives the
 // default and such a write is ignored.
@@ -22,7 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/registry.h"
+
 namespace tollwick {
+
+class KeyNode;
 
 inline constexpr std::string_view kAppKeyPath = "Software\\Brackwater\\Tollwick\\";
 
@@ -37,12 +43,21 @@ public:
     // nothing is ever written.
     static std::unique_ptr<ConfigStore> openFile(const std::string& path,
                                                  Mode mode = Mode::ReadWrite);
+    // A store in the current user's registry, below the registry's root
+    // (OpenUserRegistry, its root from TOLLWICK_REGISTRY_ROOT when none is
+    // given); nullptr on a system without a registry. Names past the
+    // registry's limits and paths outside the application key name no key.
+    static std::unique_ptr<ConfigStore> openRegistry(Mode mode = Mode::ReadWrite,
+                                                     std::unique_ptr<Registry> registry = nullptr);
+    // The system's own store: the registry where there is one, else the file
+    // at defaultPath().
+    static std::unique_ptr<ConfigStore> openDefault(Mode mode = Mode::ReadWrite);
     // A store that lives in memory only.
     static std::unique_ptr<ConfigStore> inMemory();
     // $XDG_CONFIG_HOME/Brackwater/Tollwick.reg, $XDG_CONFIG_HOME defaulting to ~/.config.
     static std::string defaultPath();
 
-    // The backing file; empty for a store in memory.
+    // The backing file; empty for a store in memory or in the registry.
     virtual const std::string& filePath() const = 0;
     // Goes up by one with every change to the store's content.
     virtual uint64_t changeCount() const = 0;
@@ -71,9 +86,15 @@ public:
 
 private:
     friend class StoreBatch;
+    friend void CopyStoreTree(ConfigStore& store, KeyNode& root);
+    friend void ReplaceStoreTree(ConfigStore& store, const KeyNode& root);
     // Batches nest; changes reach the file when the outermost one ends.
     virtual void beginBatch() = 0;
     virtual void endBatch() = 0;
+    // The application key with everything below it, into root (the tree below
+    // HKEY_CURRENT_USER); and made to hold exactly what root's holds, in one change.
+    virtual void copyTree(KeyNode& root) = 0;
+    virtual void replaceTree(const KeyNode& root) = 0;
 };
 
 // One store operation of many changes: while it lives, changes stay in

@@ -257,4 +257,21 @@ void KeyNode::readPlainLines() const {
     plainText_.reset();
 }
 
+void CopyKeyTree(const KeyNode& from, KeyNode& to) {
+    for (const StoredValue& value : from.values()) to.setValue(value);
+    for (const auto& sub : from.subkeys()) {
+        bool created = false;
+        CopyKeyTree(*sub, to.subkey(sub->name(), created));
+    }
+}
+
+const KeyNode* FindKey(const KeyNode& root, std::string_view path) {
+    const KeyNode* node = &root;
+    for (const auto part : SplitKeyPath(path)) {
+        node = node->findSubkey(part);
+        if (!node) return nullptr;
+    }
+    return node;
+}
+
 } // namespace tollwick

@@ -124,4 +124,10 @@ private:
     mutable std::shared_ptr<const std::string> plainText_;
 };
 
+// Adds from's values and subkeys, at every depth, to to.
+void CopyKeyTree(const KeyNode& from, KeyNode& to);
+
+// The key at the path below root, or nullptr.
+const KeyNode* FindKey(const KeyNode& root, std::string_view path);
+
 } // namespace tollwick

@@ -332,7 +332,7 @@ void appendHex(std::string& out, std::string_view kind, std::string_view bytes) 
     out += '\n';
 }
 
-void appendValue(std::string& out, const StoredValue& v) {
+void appendValue(std::string& out, const StoredValue& v, bool utf16Strings) {
     if (!writable(v.name)) return; // cannot be written as a line; kept for this run only
     if (v.name.empty())
         out += '@';
@@ -351,14 +351,19 @@ void appendValue(std::string& out, const StoredValue& v) {
     } else {
         char kind[16];
         std::snprintf(kind, sizeof kind, "hex(%x):", v.type);
-        appendHex(out, kind, v.isString() ? v.text + '\0' : v.raw);
+        std::string bytes = v.raw;
+        if (v.isString()) {
+            bytes = utf16Strings ? Utf8ToUtf16Le(v.text) : v.text;
+            bytes.append(utf16Strings ? 2 : 1, '\0');
+        }
+        appendHex(out, kind, bytes);
     }
 }
 
 // A key's line is written only when it carries something: values that can be
 // written, or no subkey line that implies it. path is the key's own and is given
 // back as found.
-void appendKey(std::string& out, const KeyNode& key, std::string& path) {
+void appendKey(std::string& out, const KeyNode& key, std::string& path, bool utf16Strings) {
     const bool impliedBySubkey = std::any_of(key.subkeys().begin(), key.subkeys().end(),
                                              [](const auto& sub) { return writable(sub->name()); });
     const bool hasWritableValue = std::any_of(key.values().begin(), key.values().end(),
@@ -367,7 +372,7 @@ void appendKey(std::string& out, const KeyNode& key, std::string& path) {
         out += '[';
         out += path;
         out += "]\n";
-        for (const auto& value : key.values()) appendValue(out, value);
+        for (const auto& value : key.values()) appendValue(out, value, utf16Strings);
         out += '\n';
     }
     const size_t length = path.size();
@@ -375,7 +380,7 @@ void appendKey(std::string& out, const KeyNode& key, std::string& path) {
         if (!writable(sub->name())) continue;
         path += '\\';
         path += sub->name();
-        appendKey(out, *sub, path);
+        appendKey(out, *sub, path, utf16Strings);
         path.resize(length);
     }
 }
@@ -421,17 +426,27 @@ std::vector<RegFileWarning> ParseRegFile(std::string_view bytes, KeyNode& root) 
     return std::move(parser.warnings);
 }
 
-std::string FormatRegFile(const KeyNode& root) {
-    std::string out = std::string(kHeader4) + "\n\n";
+std::string FormatRegFile(const KeyNode& root, RegFileForm form) {
+    const bool version5 = form == RegFileForm::Version5;
+    std::string out = std::string(version5 ? kHeader5 : kHeader4) + "\n\n";
     const KeyNode* key = &root;
     std::string path(kHive);
     for (const auto part : SplitKeyPath(kAppKeyPath)) {
         key = key->findSubkey(part);
-        if (!key) return out;
+        if (!key) break;
         path += '\\' + key->name();
     }
-    appendKey(out, *key, path);
-    return out;
+    if (key) appendKey(out, *key, path, version5);
+    if (form == RegFileForm::StoreFile) return out;
+    // The registry editor's own form: CR LF lines, version 5 in UTF-16LE with its byte order mark.
+    std::string crlf;
+    crlf.reserve(out.size() + out.size() / 16);
+    for (const char c : out) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    if (!version5) return crlf;
+    return "\xFF\xFE" + Utf8ToUtf16Le(crlf);
 }
 
 } // namespace tollwick

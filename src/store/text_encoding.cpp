@@ -150,4 +150,28 @@ std::optional<uint32_t> ParseHexNumber(std::string_view digits) {
     return v;
 }
 
+std::string Utf8ToUtf16Le(std::string_view text) {
+    const std::string valid = AnsiOrUtf8ToUtf8(text);
+    std::string out;
+    out.reserve(valid.size() * 2);
+    auto appendUnit = [&out](uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (size_t i = 0; i < valid.size();) {
+        const auto c = static_cast<unsigned char>(valid[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (valid[i + k] & 0x3F);
+        i += len;
+        if (cp >= 0x10000) {
+            appendUnit(0xD800 + ((cp - 0x10000) >> 10));
+            appendUnit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            appendUnit(cp);
+        }
+    }
+    return out;
+}
+
 } // namespace tollwick

@@ -18,6 +18,8 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
 // UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252.
 std::string AnsiOrUtf8ToUtf8(std::string_view bytes);
+// Little-endian UTF-16 of UTF-8 text (text that is not UTF-8 is taken as Windows-1252).
+std::string Utf8ToUtf16Le(std::string_view text);
 
 // The value of a hexadecimal digit (either letter case), or -1.
 int HexDigitValue(char c);
