@@ -12,6 +12,7 @@ constexpr const char* kUsage =
     "  log check [FILE]    whether a call log is whole\n"
     "  log repair [FILE]   move damaged bytes out of a call log (to FILE.damaged)\n"
     "  report [LOG]        the Connection Summary rows of a call log, newest first\n"
+    "  store export|import FILE   the user's store to or from a registry export file\n"
     "  help                this text\n"
     "\n"
     "Each command's options: tollwick-cli COMMAND --help. The version: tollwick-cli --version.\n";
@@ -20,6 +21,7 @@ const tools::Command kCommands[] = {
     {"price", RunPriceCommand},
     {"log", RunLogCommand},
     {"report", RunReportCommand},
+    {"store", RunStoreCommand},
 };
 
 } // namespace

@@ -19,5 +19,6 @@ int RunCli(const Args& args, std::ostream& out, std::ostream& err);
 int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err);
 int RunLogCommand(const Args& args, std::ostream& out, std::ostream& err);
 int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err);
+int RunStoreCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace tollwick::cli

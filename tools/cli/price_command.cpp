@@ -81,8 +81,7 @@ int RunPriceCommand(const Args& rest, std::ostream& out, std::ostream& err) {
     if (!start) return args.fail(err, "missing --start \"YYYY-MM-DD HH:MM:SS\"");
     if (!end) return args.fail(err, "missing --end \"YYYY-MM-DD HH:MM:SS\"");
 
-    const auto store =
-        ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
+    const auto store = ConfigStore::openDefault(ConfigStore::Mode::ReadOnly);
     if (const auto problem = CheckCallTypeKey(*store, *type)) return args.fail(err, *problem);
     // A store never set up has no current line yet; start-up would make it line 1.
     std::string line = GetCurrentPhoneLine(*store, false);

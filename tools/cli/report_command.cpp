@@ -266,8 +266,7 @@ int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     const bool months =
         o.filter.period == ReportPeriod::ThisMonth || o.filter.period == ReportPeriod::LastMonth;
     std::unique_ptr<ConfigStore> store;
-    if (o.repriceLine || months)
-        store = ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
+    if (o.repriceLine || months) store = ConfigStore::openDefault(ConfigStore::Mode::ReadOnly);
     std::optional<CallRepricer> repricer;
     std::string repriceName;
     if (o.repriceLine) {
