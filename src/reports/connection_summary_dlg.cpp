@@ -2,26 +2,37 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
+#include "costing/currency.h"
+#include "costing/limit_period.h"
+#include "costing/reprice.h"
+#include "model/phone_lines.h"
 #include "platform/clock.h"
 #include "reporting/export_file.h"
 #include "reporting/report_output.h"
+#include "reporting/report_summary.h"
 #include "reports/cost_breakdown_dlg.h"
 #include "reports/grid_ctrl.h"
 #include "reports/report_grid_model.h"
 #include "reports/report_printing.h"
 #include "reports/save_file_dialog.h"
+#include "store/config_store.h"
 #include "ui/widgets/dialog_scaffold.h"
 
 namespace tollwick {
@@ -68,7 +79,7 @@ CConnectionSummaryDlg::CConnectionSummaryDlg(CTollwickApp& app, QWidget* parent)
     grid_ = new CGridCtrl(this);
     grid_->setObjectName(qs(n::kGrid));
     grid_->setAccessibleName(qs("Calls"));
-    PlaceInDialogUnits(*grid_, 7, 7, 468, 173, units);
+    PlaceInDialogUnits(*grid_, 7, 7, 468, 162, units);
     model_ = new ReportGridModel(history_, this);
     grid_->SetReportModel(model_);
     grid_->SetRowActivated([this](int row) {
@@ -81,12 +92,19 @@ CConnectionSummaryDlg::CConnectionSummaryDlg(CTollwickApp& app, QWidget* parent)
     display_->setObjectName(qs(n::kDisplay));
     display_->setAccessibleName(qs("Display"));
     PlaceInDialogUnits(*display_, 40, 188, 80, 14, units);
-    for (int i = 0; i < kReportPeriodCount; ++i) {
-        const std::string_view text = ReportPeriodText(static_cast<ReportPeriod>(i));
+    ConfigStore& store = app_.GetStore();
+    billStartDay_ = GetBillStartDay(store, GetCurrentPhoneLine(store, false));
+    for (int i = 0; i < kReportDisplayCount; ++i) {
+        const std::string_view text = ReportPeriodText(static_cast<ReportPeriod>(i), billStartDay_);
         display_->addItem(QString::fromUtf8(text.data(), text.size()));
     }
     display_->setCurrentIndex(3);
     setTabOrder(grid_, display_);
+    totals_ = new QLabel(this);
+    totals_->setObjectName(qs(n::kTotals));
+    totals_->setAccessibleName(qs("Totals"));
+    totals_->setTextFormat(Qt::PlainText);
+    PlaceInDialogUnits(*totals_, 7, 171, 468, 10, units);
 
     connect(FindControl<CColourButton>(*this, n::kOk), &QPushButton::clicked, this,
             &CConnectionSummaryDlg::OnOk);
@@ -141,6 +159,8 @@ void CConnectionSummaryDlg::BuildMenu() {
     options->setObjectName(qs("optionsMenu"));
     connect(add(options, n::kAutoFitAction, "Auto &Fit Columns"), &QAction::triggered, this,
             &CConnectionSummaryDlg::OnAutoFit);
+    connect(add(options, n::kCompareAction, "&Compare with phone line..."), &QAction::triggered,
+            this, &CConnectionSummaryDlg::OnCompare);
     QMenu* lines = options->addMenu(qs("Grid &Lines"));
     lines->setObjectName(qs("gridLinesMenu"));
     horizontalLines_ = add(lines, n::kHorizontalLinesAction, "Show &Horizontal Lines");
@@ -203,18 +223,143 @@ bool CConnectionSummaryDlg::LoadHistory(bool showErrors) {
 }
 
 bool CConnectionSummaryDlg::PassesFilter(DateTime startTime, DateTime now, int filterIndex) const {
-    if (filterIndex < 0 || filterIndex >= kReportPeriodCount) return false;
-    return tollwick::PassesFilter(startTime, now, static_cast<ReportPeriod>(filterIndex));
+    if (filterIndex < 0 || filterIndex >= kReportDisplayCount) return false;
+    ReportFilter filter;
+    filter.period = static_cast<ReportPeriod>(filterIndex);
+    filter.billStartDay = billStartDay_;
+    if (filter.period == ReportPeriod::Dates) {
+        filter.fromDate = fromDate_;
+        filter.toDate = toDate_;
+    }
+    return filter.passes(startTime, now);
 }
 
 bool CConnectionSummaryDlg::FillGrid(int filterIndex) {
-    if (filterIndex < 0 || filterIndex >= kReportPeriodCount) return false;
+    if (filterIndex < 0 || filterIndex >= kReportDisplayCount) return false;
     ReportFilter filter;
     filter.period = static_cast<ReportPeriod>(filterIndex);
+    filter.billStartDay = billStartDay_;
+    if (filter.period == ReportPeriod::Dates) {
+        filter.fromDate = fromDate_;
+        filter.toDate = toDate_;
+    }
     ReportRows rows = history_.filter(filter, Clock::current().now());
     if (rows.empty()) return false;
     model_->SetRows(std::move(rows));
+    UpdateTotals();
     return true;
+}
+
+void CConnectionSummaryDlg::SetDates(DateTime from, DateTime to) {
+    fromDate_ = from;
+    toDate_ = to;
+}
+
+bool CConnectionSummaryDlg::AskDates() {
+    QDialog dialog(this, kDialogFlags);
+    dialog.setObjectName(qs(n::kDatesDialog));
+    dialog.setWindowTitle(qs("Report Dates"));
+    dialog.setAccessibleName(qs("Report Dates"));
+    auto* form = new QFormLayout(&dialog);
+    const auto dateEdit = [&dialog](const char* name, const char* accessible,
+                                    std::optional<DateTime> value, QDate fallback) {
+        auto* edit = new QDateEdit(&dialog);
+        edit->setObjectName(qs(name));
+        edit->setAccessibleName(qs(accessible));
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        const auto f = value ? value->fields() : std::nullopt;
+        edit->setDate(f ? QDate(f->year, f->month, f->day) : fallback);
+        return edit;
+    };
+    const auto today = Clock::current().now().fields();
+    const QDate now = today ? QDate(today->year, today->month, today->day) : QDate::currentDate();
+    QDateEdit* from = dateEdit(n::kFromDate, "From", fromDate_, now.addMonths(-1));
+    QDateEdit* to = dateEdit(n::kToDate, "To", toDate_, now);
+    form->addRow(qs("&From:"), from);
+    form->addRow(qs("&To:"), to);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (RunModal(dialog) != QDialog::Accepted) return false;
+    QDate first = from->date();
+    QDate last = to->date();
+    if (last < first) std::swap(first, last);
+    SetDates(DateTime::fromFields(first.year(), first.month(), first.day()),
+             DateTime::fromFields(last.year(), last.month(), last.day()));
+    return true;
+}
+
+QString CConnectionSummaryDlg::TotalsText() const {
+    const ReportRows& rows = model_->Rows();
+    const MonetaryConventions money = MonetaryConventions::fromLocale();
+    std::string text = ReportTotalsText(SumRows(history_, rows), money);
+    if (!compareLine_.empty()) {
+        double total = 0.0;
+        for (const uint32_t index : rows)
+            if (index < compareCosts_.size()) total += static_cast<double>(compareCosts_[index]);
+        text += "; on " + compareName_ + " " + FormatCurrency(total, money);
+    }
+    return QString::fromStdString(text);
+}
+
+void CConnectionSummaryDlg::UpdateTotals() { totals_->setText(TotalsText()); }
+
+void CConnectionSummaryDlg::CompareWithLine(const std::string& phoneLineKey) {
+    compareLine_ = phoneLineKey;
+    compareName_.clear();
+    ConfigStore& store = app_.GetStore();
+    for (int slot : ExistingPhoneLineSlots(store))
+        if (PhoneLineKey(slot) == phoneLineKey) compareName_ = GetPhoneLineName(store, slot);
+    UpdateComparison();
+    SortGrid(grid_->GetSortColumn(), grid_->GetSortAscending(), true);
+    UpdateTotals();
+}
+
+void CConnectionSummaryDlg::UpdateComparison() {
+    compareCosts_.clear();
+    if (compareLine_.empty()) {
+        model_->SetExtraColumn({}, {});
+        return;
+    }
+    // Nothing is stored: the costs live as long as the comparison.
+    CallRepricer repricer(app_.GetStore(), compareLine_);
+    const MonetaryConventions money = MonetaryConventions::fromLocale();
+    std::vector<std::string> texts;
+    texts.reserve(history_.records().size());
+    for (const CallRecord& r : history_.records()) {
+        const RepricedCall priced = repricer.Price(r.callType, r.startTime, r.endTime);
+        compareCosts_.push_back(priced.cost);
+        texts.push_back(FormatCurrency(priced.cost, money) + (priced.defaultTimetable ? " *" : ""));
+    }
+    const ReportRows rows = model_->Rows();
+    model_->SetExtraColumn(QString::fromStdString("On " + compareName_), std::move(texts));
+    model_->SetRows(rows);
+    grid_->setColumnWidth(kReportColumnCount, grid_->columnWidth(kReportColumnCount - 1));
+}
+
+void CConnectionSummaryDlg::OnCompare() {
+    ConfigStore& store = app_.GetStore();
+    QStringList names{qs("(none)")};
+    std::vector<std::string> keys{""};
+    for (int slot : ExistingPhoneLineSlots(store)) {
+        const std::string key = PhoneLineKey(slot);
+        if (IsLineDeleted(store, key)) continue;
+        names.append(QString::fromStdString(GetPhoneLineName(store, slot)));
+        keys.push_back(key);
+    }
+    QInputDialog dialog(this, kDialogFlags);
+    dialog.setObjectName(qs(n::kCompareDialog));
+    dialog.setWindowTitle(qs("Compare with phone line"));
+    dialog.setLabelText(qs("Price the calls shown under phone line:"));
+    dialog.setComboBoxItems(names);
+    dialog.setComboBoxEditable(false);
+    const auto at = std::find(keys.begin(), keys.end(), compareLine_);
+    if (at != keys.end()) dialog.setTextValue(names[static_cast<int>(at - keys.begin())]);
+    if (RunModal(dialog) != QDialog::Accepted) return;
+    const int chosen = static_cast<int>(names.indexOf(dialog.textValue()));
+    CompareWithLine(chosen > 0 ? keys[static_cast<std::size_t>(chosen)] : std::string());
 }
 
 void CConnectionSummaryDlg::SortGrid(int column, bool ascending, bool redraw) {
@@ -227,6 +372,10 @@ void CConnectionSummaryDlg::SortGrid(int column, bool ascending, bool redraw) {
 int CConnectionSummaryDlg::DisplayIndex() const { return display_->currentIndex(); }
 
 void CConnectionSummaryDlg::OnDisplayChanged(int index) {
+    if (index == static_cast<int>(ReportPeriod::Dates) && !AskDates()) {
+        display_->setCurrentIndex(previousDisplay_);
+        return;
+    }
     if (FillGrid(index)) {
         SortGrid(grid_->GetSortColumn(), grid_->GetSortAscending(), true);
         previousDisplay_ = index;
@@ -242,6 +391,7 @@ void CConnectionSummaryDlg::OnRefresh() {
     // A call that ended while the report is open is logged first.
     app_.DrainFinishedCallsNow();
     if (!LoadHistory(true)) return; // the grid holds no rows of freed records
+    UpdateComparison();
     if (!FillGrid(DisplayIndex())) {
         // Nothing of the current choice is left: every call is shown.
         if (!FillGrid(3)) return;
@@ -252,6 +402,7 @@ void CConnectionSummaryDlg::OnRefresh() {
 }
 
 void CConnectionSummaryDlg::OnHeaderClicked(int column) {
+    if (column >= kReportColumnCount) return; // the comparison column has no order of its own
     SortGrid(column, !grid_->GetSortAscending(), true);
 }
 
@@ -348,7 +499,8 @@ QString CConnectionSummaryDlg::ExportFolder() const {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
-void CConnectionSummaryDlg::PrintGrid() { RunPrintJob(this, *grid_, windowTitle()); }
+
+void CConnectionSummaryDlg::PrintGrid() { RunPrintJob(this, *grid_, windowTitle(), TotalsText()); }
 
 void CConnectionSummaryDlg::PageSetup() {
     RunPageSetup(this);

@@ -6,10 +6,15 @@
 
 #include <QDialog>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "reporting/grid_settings.h"
 #include "reporting/report_history.h"
 
 class QComboBox;
+class QLabel;
 class QMenuBar;
 class QAction;
 
@@ -39,6 +44,12 @@ inline constexpr const char* kSelectAllAction = "selectAllAction";
 inline constexpr const char* kAutoFitAction = "autoFitAction";
 inline constexpr const char* kHorizontalLinesAction = "horizontalLinesAction";
 inline constexpr const char* kVerticalLinesAction = "verticalLinesAction";
+inline constexpr const char* kTotals = "totalsLine";
+inline constexpr const char* kCompareAction = "compareAction";
+inline constexpr const char* kDatesDialog = "reportDatesDialog";
+inline constexpr const char* kFromDate = "fromDate";
+inline constexpr const char* kToDate = "toDate";
+inline constexpr const char* kCompareDialog = "compareLineDialog";
 } // namespace summary_controls
 
 class CConnectionSummaryDlg : public QDialog {
@@ -74,6 +85,15 @@ public:
     void PrintGrid();
     void PageSetup();
 
+    // The Display box's "Dates..." range (both ends included).
+    void SetDates(DateTime from, DateTime to);
+    // Options > Compare with phone line: each call's cost under the line
+    // (its key; empty removes the column) beside its own, and both totals.
+    void CompareWithLine(const std::string& phoneLineKey);
+    void OnCompare();
+    // "N calls, total time ..., total cost ..." of the rows shown.
+    QString TotalsText() const;
+
     CGridCtrl& Grid() const { return *grid_; }
     ReportGridModel& Model() const { return *model_; }
     const ReportHistory& History() const { return history_; }
@@ -82,6 +102,9 @@ public:
 private:
     void BuildMenu();
     void ApplyGridLines();
+    bool AskDates();
+    void UpdateTotals();
+    void UpdateComparison();
 
     CTollwickApp& app_;
     ReportHistory history_;
@@ -91,7 +114,14 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QAction* horizontalLines_ = nullptr;
     QAction* verticalLines_ = nullptr;
+    QLabel* totals_ = nullptr;
     int previousDisplay_ = 3;
+    int billStartDay_ = 1;
+    std::optional<DateTime> fromDate_;
+    std::optional<DateTime> toDate_;
+    std::string compareLine_; // the key, empty when not comparing
+    std::string compareName_;
+    std::vector<float> compareCosts_; // by record index
     bool showHorizontal_ = true;
     bool showVertical_ = true;
 };

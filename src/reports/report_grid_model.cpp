@@ -12,7 +12,7 @@ int ReportGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ReportGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kReportColumnCount;
+    return parent.isValid() ? 0 : kReportColumnCount + (HasExtraColumn() ? 1 : 0);
 }
 
 const CallRecord* ReportGridModel::Record(int row) const {
@@ -23,6 +23,8 @@ const CallRecord* ReportGridModel::Record(int row) const {
 
 std::string ReportGridModel::CellText(int row, int column) const {
     const CallRecord* record = Record(row);
+    if (record && column == kReportColumnCount && HasExtraColumn())
+        return rows_[row] < extraTexts_.size() ? extraTexts_[rows_[row]] : std::string();
     if (!record || column < 0 || column >= kReportColumnCount) return {};
     return formatter_.text(*record, static_cast<ReportColumn>(column));
 }
@@ -43,6 +45,12 @@ QVariant ReportGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && section == kReportColumnCount && HasExtraColumn()) {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return extraHeader_;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return {};
+    }
     if (orientation != Qt::Horizontal || section < 0 || section >= kReportColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
@@ -55,6 +63,13 @@ QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags ReportGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ReportGridModel::SetExtraColumn(const QString& header, std::vector<std::string> texts) {
+    beginResetModel();
+    extraHeader_ = header;
+    extraTexts_ = std::move(texts);
+    endResetModel();
 }
 
 void ReportGridModel::SetRows(ReportRows rows) {

@@ -4,6 +4,9 @@
 
 #include <QAbstractTableModel>
 
+#include <string>
+#include <vector>
+
 #include "reporting/report_cells.h"
 #include "reporting/report_history.h"
 
@@ -37,10 +40,17 @@ public:
     std::string CellText(int row, int column) const;
     const ReportCellFormatter& Formatter() const { return formatter_; }
 
+    // A column after the report's seven: its header and the text of each
+    // record, by the record's index in the history. An empty header removes it.
+    void SetExtraColumn(const QString& header, std::vector<std::string> texts);
+    bool HasExtraColumn() const { return !extraHeader_.isEmpty(); }
+
 private:
     const ReportHistory& history_;
     ReportRows rows_;
     ReportCellFormatter formatter_;
+    QString extraHeader_;
+    std::vector<std::string> extraTexts_;
 };
 
 } // namespace tollwick

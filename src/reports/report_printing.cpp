@@ -140,7 +140,8 @@ void ApplicationPrinter::TakeFrom(const QPrinter& printer) {
 
 void SetPrinterDialogRunner(PrinterDialogRunner runner) { dialogRunner() = std::move(runner); }
 
-int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& caption) {
+int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& caption,
+                     const QString& closingLine) {
     const ReportGridModel* model = grid.ReportModel();
     if (!model) return 0;
     QPainter painter;
@@ -163,7 +164,8 @@ int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& ca
     const int bodyBottom = page.bottom() - footerHeight - margin;
     const int rowsPerPage = std::max(1, (bodyBottom - bodyTop) / rowHeight - 1);
     const int rows = model->rowCount();
-    const int pages = std::max(1, (rows + rowsPerPage - 1) / rowsPerPage);
+    const int lines = rows + (closingLine.isEmpty() ? 0 : 1);
+    const int pages = std::max(1, (lines + rowsPerPage - 1) / rowsPerPage);
 
     // The grid's widths, scaled to the paper; hidden columns stay hidden.
     std::array<int, kReportColumnCount> widths = grid.ColumnWidths();
@@ -209,12 +211,20 @@ int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& ca
         for (int r = p * rowsPerPage; r < last; ++r, y += rowHeight)
             for (int c = 0; c < kReportColumnCount; ++c)
                 cell(c, y, QString::fromStdString(model->CellText(r, c)), Qt::AlignLeft);
+        if (p == pages - 1 && !closingLine.isEmpty()) {
+            painter.setFont(bold);
+            painter.drawLine(page.left(), y, x[kReportColumnCount], y);
+            const QRect r(page.left() + margin / 2, y, page.width() - margin, rowHeight);
+            painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, closingLine);
+            painter.setFont(body);
+        }
     }
     painter.end();
     return pages;
 }
 
-bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption) {
+bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption,
+                 const QString& closingLine) {
     QPrinter printer(QPrinter::HighResolution);
     ApplicationPrinter::Instance().ApplyTo(printer);
     QPrintDialog dialog(&printer, owner);
@@ -233,7 +243,7 @@ bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption) 
     ApplicationPrinter::Instance().TakeFrom(printer);
     printer.setDocName(QString::fromUtf8(kAppTitle));
     printer.setPrintRange(QPrinter::AllPages);
-    return PrintReportPages(printer, grid, caption) > 0;
+    return PrintReportPages(printer, grid, caption, closingLine) > 0;
 }
 
 int RunPageSetup(QWidget* owner) {

@@ -53,12 +53,15 @@ void SetPrinterDialogRunner(PrinterDialogRunner runner);
 // Prints every row of the grid in pages, the columns fitted to the paper:
 // a bold header (the caption centred, "Tollwick" right, a rule under it) and
 // footer (a rule, "Page n of m" left, the date and time right). Returns the
-// page count, 0 when the printer could not start.
-int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& caption);
+// page count, 0 when the printer could not start. A closing line (the
+// totals) follows the last row in bold.
+int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& caption,
+                     const QString& closingLine = {});
 
 // The print dialog (all pages only) and, when confirmed, the print job
 // "Tollwick"; the printer chosen is kept.
-bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption);
+bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption,
+                 const QString& closingLine = {});
 // The page-setup dialog with the margins fixed; the printer chosen is kept.
 int RunPageSetup(QWidget* owner);
 

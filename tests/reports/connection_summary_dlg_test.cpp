@@ -10,7 +10,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -103,7 +105,9 @@ TEST_F(ConnectionSummaryDlgTest, OpensWithEveryCallNewestFirstAndTheFirstRowSele
     auto* display = Control<QComboBox>(*d, n::kDisplay);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->currentText(), "All Entries");
-    EXPECT_EQ(display->count(), 4);
+    EXPECT_EQ(display->count(), 6);
+    EXPECT_EQ(display->itemText(4), "Last Month");
+    EXPECT_EQ(display->itemText(5), "Dates...");
     const QModelIndexList selected = d->Grid().selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0].row(), 0);
@@ -511,6 +515,75 @@ TEST_F(ConnectionSummaryDlgTest, PictureOfAFewHundredCalls) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Model().rowCount(), 300);
     GrabPng(*d, "connection_summary");
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+class SummaryTotalsTest : public ConnectionSummaryDlgTest {};
+
+// The totals line counts the rows shown; Last Month and a range of dates
+// filter as the command line's --period last-month and --from/--to do.
+TEST_F(SummaryTotalsTest, TotalsFollowTheDisplayChoice) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    auto* totals = Control<QLabel>(*d, n::kTotals);
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ(totals->text(), "4 calls, total time 1:17:38, total cost 13.50");
+    EXPECT_EQ(d->TotalsText(), totals->text()) << "the printout's closing line";
+    EXPECT_FALSE(totals->geometry().intersects(d->Grid().geometry()));
+
+    d->OnDisplayChanged(4); // Last Month
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Old"}));
+    EXPECT_EQ(totals->text(), "1 call, total time 0:00:59, total cost 0.00");
+
+    QTimer::singleShot(0, [] {
+        auto* dates = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dates, nullptr);
+        EXPECT_EQ(dates->objectName(), n::kDatesDialog);
+        dates->findChild<QDateEdit*>(n::kFromDate)->setDate(QDate(2026, 12, 13));
+        dates->findChild<QDateEdit*>(n::kToDate)->setDate(QDate(2026, 12, 13));
+        dates->accept();
+    });
+    Control<QComboBox>(*d, n::kDisplay)->setCurrentIndex(5);
+    d->OnDisplayChanged(5);
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Zen"}));
+    EXPECT_EQ(totals->text(), "1 call, total time 1:05:09, total cost 10.00");
+
+    // Cancelled, the range stays as the choice before.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    d->OnDisplayChanged(5);
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Zen"}));
+}
+
+// The comparison adds a column and the second total, and stores nothing.
+TEST_F(SummaryTotalsTest, CompareWithPhoneLinePricesEachCallUnderIt) {
+    WriteFourCalls();
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    const uint64_t changes = Store().changeCount();
+    d->CompareWithLine("PhoneLine1");
+    ASSERT_EQ(d->Model().columnCount(), 8);
+    EXPECT_EQ(d->Model().headerData(7, Qt::Horizontal).toString(), "On BT");
+    // Line 1's Local Call tariff is the default one; Work's call has no call
+    // type, so it is priced by the default tariff and marked. Zen: 1 minute
+    // of Weekend and 64:09 of Off-Peak.
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Demon", "Work", "Zen", "Old"}));
+    EXPECT_EQ(Column(*d, 7), (std::vector<std::string>{"0.05", "0.20 *", "1.29", "0.05"}));
+    EXPECT_EQ(Control<QLabel>(*d, n::kTotals)->text(),
+              "4 calls, total time 1:17:38, total cost 13.50; on BT 1.59");
+    EXPECT_EQ(Store().changeCount(), changes);
+    d->OnRefresh();
+    EXPECT_EQ(Column(*d, 7)[2], "1.29");
+    d->CompareWithLine("");
+    EXPECT_EQ(d->Model().columnCount(), 7);
+    EXPECT_EQ(Control<QLabel>(*d, n::kTotals)->text(),
+              "4 calls, total time 1:17:38, total cost 13.50");
+    GrabPng(*d, QStringLiteral("summary-totals"));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "app/pictures.h"
 #include "app/tollwick_app.h"
 #include "costing/currency.h"
+#include "costing/limit_projection.h"
 #include "costing/rate_band.h"
 #include "costing/rate_schedule.h"
 #include "costing/running_call.h"
@@ -28,6 +29,7 @@
 #include "platform/duration.h"
 #include "store/config_store.h"
 #include "ui/main_window/connection_status_texts.h"
+#include "ui/main_window/running_calls.h"
 #include "ui/widgets/colour_button.h"
 #include "ui/widgets/dialog_scaffold.h"
 
@@ -63,6 +65,7 @@ struct CConnectionStatusDlg::Texts {
     std::string periodTotal = "Total Cost";
     std::string limitLabel = "Limit:";
     std::string limitValue = "Cost Limit";
+    std::string limitProjection;
 };
 
 namespace {
@@ -103,6 +106,8 @@ std::vector<ControlDesign> StatusDialogControls() {
                          left, kHidden),
         ValueFieldDesign(n::kLimitLabel, "Limit label", {57, 151, 69, 9}, right, kHidden),
         ValueFieldDesign(n::kLimitValue, "Limit", {128, 151, 38, 9}, left, kHidden),
+        ValueFieldDesign(n::kLimitProjection, "Limit projection", {12, 166, 216, 9},
+                         Qt::AlignHCenter | Qt::AlignTop, kHidden),
         ValueFieldDesign(n::kBestTimeNote, "Best time note", {19, 190, 202, 18},
                          Qt::AlignHCenter | Qt::AlignTop, kWordWrap | kHidden,
                          "Best time possible, because connection was already active when "
@@ -154,6 +159,7 @@ void CConnectionStatusDlg::BuildControls(DialogBaseUnits units) {
     limitLabel_ = label(n::kLimitLabel);
     limitValue_ = label(n::kLimitValue);
     bestTimeNote_ = label(n::kBestTimeNote);
+    limitProjection_ = label(n::kLimitProjection);
     previousButton_ = FindControl<CColourButton>(*this, n::kPrevious);
     okButton_ = FindControl<CColourButton>(*this, n::kOk);
     nextButton_ = FindControl<CColourButton>(*this, n::kNext);
@@ -249,8 +255,10 @@ void CConnectionStatusDlg::ShowLimitControls(int limitType, bool bandCounted) {
         texts_->periodTotalLabel = PeriodTotalLabelText(limitType);
         texts_->limitLabel = LimitLabelText(limitType);
     }
-    for (QLabel* control : {periodTotalLabel_, limitLabel_, periodTotal_, limitValue_})
+    for (QLabel* control :
+         {periodTotalLabel_, limitLabel_, periodTotal_, limitValue_, limitProjection_})
         control->setVisible(limited);
+    texts_->limitProjection.clear();
     // Decided once, from the band in force when the connection is shown.
     limitNote_->setVisible(limited && !bandCounted);
 }
@@ -277,6 +285,11 @@ void CConnectionStatusDlg::RefreshStatus() {
                 texts_->periodTotal = FormatDuration(priced.periodHours);
             texts_->estimatedCost = CurrencyText(priced.callCost);
             texts_->costingPeriod = std::string(BandName(priced.bandNow));
+            if (limitType_ == kCostLimit || limitType_ == kHoursLimit)
+                texts_->limitProjection =
+                    ProjectionText(ProjectRunningCalls(store_, callTypeKey_, RunningCallsOf(app_),
+                                                       now, *schedules_),
+                                   now);
         }
     }
     UpdateData();
@@ -413,6 +426,7 @@ void CConnectionStatusDlg::UpdateData() {
     periodTotal_->setText(Q(texts_->periodTotal));
     limitLabel_->setText(Q(texts_->limitLabel));
     limitValue_->setText(Q(texts_->limitValue));
+    limitProjection_->setText(Q(texts_->limitProjection));
     for (QLabel* field :
          {deviceType_, phoneLine_, phoneNumber_, callType_, startTime_, duration_, costingPeriod_,
           limitNote_, estimatedCost_, periodTotalLabel_, periodTotal_, limitLabel_, limitValue_})

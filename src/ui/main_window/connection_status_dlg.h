@@ -43,6 +43,7 @@ inline constexpr const char* kPeriodTotal = "periodTotal";
 inline constexpr const char* kLimitLabel = "limitLabel";
 inline constexpr const char* kLimitValue = "limitValue";
 inline constexpr const char* kBestTimeNote = "bestTimeNote";
+inline constexpr const char* kLimitProjection = "limitProjection";
 } // namespace status_controls
 
 class CColourButton;
@@ -136,6 +137,7 @@ private:
     QLabel* limitLabel_ = nullptr;
     QLabel* limitValue_ = nullptr;
     QLabel* bestTimeNote_ = nullptr;
+    QLabel* limitProjection_ = nullptr;
 };
 
 } // namespace tollwick

@@ -23,6 +23,7 @@ constexpr const char* kWatcherService = "org.kde.StatusNotifierWatcher";
 // A bus that does not answer must not hold up the tray's creation.
 constexpr int kBusTimeoutMs = 500;
 #endif
+constexpr int kNotificationMs = 15000; // how long a notification stays
 } // namespace
 
 CSystemTray::CSystemTray(QObject* parent) : QObject(parent) {}
@@ -94,6 +95,11 @@ void CSystemTray::SetTooltipText(const QString& tip) {
     if (!icon_) return;
     tip_ = QString::fromStdString(CutTrayTip(tip.toStdString()));
     icon_->setToolTip(tip_);
+}
+
+void CSystemTray::ShowNotification(const QString& title, const QString& text) {
+    if (!icon_) return;
+    icon_->showMessage(title, text, QSystemTrayIcon::Information, kNotificationMs);
 }
 
 void CSystemTray::Destroy() {

@@ -29,6 +29,9 @@ public:
     bool Create(const QString& tip, const QIcon& icon, int id);
     // Replaces the tip (cut to the tray's limit); nothing while disabled.
     void SetTooltipText(const QString& tip);
+    // A passing message from the icon: the tray's balloon, which under a
+    // StatusNotifierItem host is a desktop notification. Nothing while disabled.
+    void ShowNotification(const QString& title, const QString& text);
     // Removes the icon from the tray.
     void Destroy();
 

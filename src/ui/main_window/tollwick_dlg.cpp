@@ -14,6 +14,7 @@
 #include "calllog/log_purge.h"
 #include "costing/call_segment.h"
 #include "costing/currency.h"
+#include "costing/early_warning.h"
 #include "costing/rate_schedule.h"
 #include "costing/running_call.h"
 #include "costing/schedule_cache.h"
@@ -25,6 +26,7 @@
 #include "ui/main_window/connection_status_dlg.h"
 #include "ui/main_window/main_window_commands.h"
 #include "ui/main_window/reports_link.h"
+#include "ui/main_window/running_calls.h"
 #include "ui/main_window/tray_tip.h"
 #include "ui/managers/other_call_types_dlg.h"
 #include "ui/managers/phone_entry_manager_dlg.h"
@@ -200,7 +202,9 @@ void CTollwickDlg::TryCreateTray() {
 
 void CTollwickDlg::UpdateTrayTip(int activeCount) {
     const std::string line = GetCurrentPhoneLine(app_.GetStore(), true);
-    tray_.SetTooltipText(QString::fromStdString(TrayTipText(line, activeCount)));
+    const std::string note = activeCount != 0 ? FirstLimitTip(app_, *schedules_) : std::string();
+    const QString tip = QString::fromStdString(TrayTipText(line, activeCount, note));
+    if (tip != tray_.TooltipText()) tray_.SetTooltipText(tip);
 }
 
 void CTollwickDlg::UpdateStatusButton(int activeCount) {
@@ -353,6 +357,8 @@ void CTollwickDlg::OnTimerTick() {
     // returned, so ticks keep coming while any of them is up.
     for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot);
     UpdateExportedTrayMenu();
+    // The tip's limit note moves with the calls.
+    if (const int active = monitor.GetActiveCount(); active != 0) UpdateTrayTip(active);
 
     if (StatusDialogLink* dialog = app_.GetStatusDialog()) {
         dialog->UpdateNavigationButtons();
@@ -373,6 +379,12 @@ void CTollwickDlg::CheckSlot(std::size_t slot) {
     entry->callCost = priced.callCost;
     if (priced.limitType == kHoursLimit) entry->periodHours = priced.periodHours;
     if (priced.limitType == kCostLimit) entry->periodCost = priced.periodCost;
+
+    // The early warning is a notification of the tray, never a box.
+    if (const int percent = GetWarnPercent(store); percent != 0)
+        if (const auto early = TakeEarlyWarning(store, priced, percent, Clock::current().now()))
+            tray_.ShowNotification(QString::fromStdString(early->title),
+                                   QString::fromStdString(early->text));
 
     QString warning;
     if (priced.limitExceeded && !app_.IsSlotWarned(slot)) {

@@ -13,6 +13,15 @@ std::string TrayTipText(std::string_view phoneLineName, int activeCount) {
     return CutTrayTip(text);
 }
 
+std::string TrayTipText(std::string_view phoneLineName, int activeCount,
+                        std::string_view limitNote) {
+    std::string text = TrayTipText(phoneLineName, activeCount);
+    if (activeCount == 0 || limitNote.empty()) return text;
+    text += ", ";
+    text += limitNote;
+    return CutTrayTip(text);
+}
+
 std::string CutTrayTip(std::string_view text) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

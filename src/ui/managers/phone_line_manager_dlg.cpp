@@ -1,5 +1,8 @@
 #include "ui/managers/phone_line_manager_dlg.h"
 
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyle>
 
 #include <algorithm>
@@ -7,6 +10,7 @@
 #include "app/main_window_link.h"
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
+#include "costing/limit_period.h"
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
 #include "store/config_store.h"
@@ -18,7 +22,7 @@
 namespace tollwick {
 namespace {
 
-const DialogDesign kManagerDesign{line_manager_controls::kDialog, {204, 173}};
+const DialogDesign kManagerDesign{line_manager_controls::kDialog, {204, 189}};
 const DialogDesign kUndeleteDesign{undelete_lines_controls::kDialog, {204, 126}};
 const Rgb kWhite{255, 255, 255};
 
@@ -36,6 +40,7 @@ std::vector<ControlDesign> ManagerControls() {
                            {{255, 153, 0}, {0, 51, 102}, {51, 51, 0}, kWhite}),
         ColourButtonDesign(n::kUndelete, "&Undelete", {137, 142, 60, 20},
                            {{153, 153, 0}, {51, 51, 102}, {51, 51, 0}, kWhite}),
+        LabelDesign(n::kBillDayLabel, "&Bill starts on day:", {7, 172, 66, 8}),
     };
 }
 
@@ -91,7 +96,17 @@ CPhoneLineManagerDlg::CPhoneLineManagerDlg(CTollwickApp& app, QWidget* parent)
     connect(setCurrent_, &QPushButton::clicked, this, &CPhoneLineManagerDlg::OnSetCurrent);
     connect(undelete_, &QPushButton::clicked, this, &CPhoneLineManagerDlg::OnUndelete);
     connect(list_, &CCallTypeList::selectedRowChanged, this, &CPhoneLineManagerDlg::UpdateButtons);
+    billDay_ = new QSpinBox(this);
+    billDay_->setObjectName(QString::fromUtf8(n::kBillDay));
+    billDay_->setAccessibleName(QStringLiteral("Bill starts on day"));
+    billDay_->setRange(kFirstBillStartDay, kLastBillStartDay);
+    PlaceInDialogUnits(*billDay_, 76, 170, 30, 12, units);
+    FindControl<QLabel>(*this, n::kBillDayLabel)->setBuddy(billDay_);
+    setTabOrder(list_, billDay_);
+    connect(list_, &CCallTypeList::selectedRowChanged, this, &CPhoneLineManagerDlg::ShowBillDay);
+    connect(billDay_, &QSpinBox::valueChanged, this, &CPhoneLineManagerDlg::OnBillDayChanged);
     FillList(true);
+    ShowBillDay();
     UpdateButtons();
     list_->setFocus();
 }
@@ -118,6 +133,20 @@ void CPhoneLineManagerDlg::UpdateButtons() {
     delete_->setEnabled(changeable);
     setCurrent_->setEnabled(changeable);
     undelete_->setEnabled(GetNumDeletedLines(store) > 0);
+}
+
+void CPhoneLineManagerDlg::ShowBillDay() {
+    const int slot = list_->SelectedRow() >= 0 ? list_->SelectedSlot() : 0;
+    const QSignalBlocker quiet(billDay_);
+    billDay_->setEnabled(slot > 0);
+    billDay_->setValue(slot > 0 ? GetBillStartDay(app_.GetStore(), PhoneLineKey(slot))
+                                : kFirstBillStartDay);
+}
+
+void CPhoneLineManagerDlg::OnBillDayChanged(int day) {
+    if (list_->SelectedRow() < 0) return;
+    const std::string key = PhoneLineKey(list_->SelectedSlot());
+    if (GetBillStartDay(app_.GetStore(), key) != day) SetBillStartDay(app_.GetStore(), key, day);
 }
 
 void CPhoneLineManagerDlg::SelectName(const std::string& name) {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class QSpinBox;
+
 namespace tollwick {
 
 class CCallTypeList;
@@ -18,6 +20,8 @@ class CTollwickApp;
 namespace line_manager_controls {
 inline constexpr const char* kDialog = "phoneLineManagerDialog";
 inline constexpr const char* kList = "phoneLineList";
+inline constexpr const char* kBillDay = "billStartDay";
+inline constexpr const char* kBillDayLabel = "billStartDayLabel";
 inline constexpr const char* kOk = "okButton";
 inline constexpr const char* kAdd = "addButton";
 inline constexpr const char* kDelete = "deleteButton";
@@ -56,9 +60,13 @@ private:
     void FillList(bool selectFirst);
     void SelectName(const std::string& name);
     void UpdateTrayTip();
+    // The selected line's bill start day into the field, and back to the store.
+    void ShowBillDay();
+    void OnBillDayChanged(int day);
 
     CTollwickApp& app_;
     CCallTypeList* list_ = nullptr;
+    QSpinBox* billDay_ = nullptr;
     CColourButton* delete_ = nullptr;
     CColourButton* setCurrent_ = nullptr;
     CColourButton* undelete_ = nullptr;

@@ -10,6 +10,7 @@
 #include "app/help.h"
 #include "app/message_box.h"
 #include "app/tollwick_app.h"
+#include "costing/early_warning.h"
 #include "platform/autostart.h"
 #include "store/general_settings.h"
 #include "ui/widgets/colour_button.h"
@@ -21,7 +22,9 @@ namespace {
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
 
-const DialogDesign kSettingsDesign{settings_controls::kWindow, {223, 143}};
+constexpr int kDefaultWarnPercent = 80; // offered when the warning is turned on
+
+const DialogDesign kSettingsDesign{settings_controls::kWindow, {223, 173}};
 
 std::vector<ControlDesign> SettingsControls() {
     namespace n = settings_controls;
@@ -29,8 +32,10 @@ std::vector<ControlDesign> SettingsControls() {
         GroupBoxDesign("generalGroup", "General Settings:", {7, 7, 209, 47}),
         GroupBoxDesign("logGroup", "Log Settings:", {7, 60, 209, 47}),
         LabelDesign(n::kMaxLogLabel, settings_texts::kMaxLog, {21, 90, 100, 8}),
-        ColourButtonDesign(n::kOk, "OK", {42, 116, 60, 20}, {}, kDefault),
-        ColourButtonDesign(n::kCancel, "Cancel", {121, 116, 60, 20}),
+        GroupBoxDesign("limitGroup", "Limit Settings:", {7, 113, 209, 30}),
+        LabelDesign(n::kWarnLabel, "% of a limit", {104, 127, 60, 8}),
+        ColourButtonDesign(n::kOk, "OK", {42, 146, 60, 20}, {}, kDefault),
+        ColourButtonDesign(n::kCancel, "Cancel", {121, 146, 60, 20}),
     };
 }
 
@@ -76,6 +81,11 @@ CSettingsDlg::CSettingsDlg(CTollwickApp& app, QWidget* parent)
     autoRunBox_->setChecked(autoRun_ != 0);
     maxLogSpin_->SetValue(maxLog_);
     EnableMaxLog();
+    warnPercent_ = GetWarnPercent(store_);
+    warnBox_->setChecked(warnPercent_ != 0);
+    warnSpin_->SetValue(warnPercent_ != 0 ? warnPercent_ : kDefaultWarnPercent);
+    EnableWarnPercent();
+    connect(warnBox_, &QCheckBox::toggled, this, [this] { EnableWarnPercent(); });
 
     // Every change of a box by the user counts as its click: a mouse click, the
     // space bar or a screen reader's toggle.
@@ -114,6 +124,18 @@ void CSettingsDlg::MakeControls(DialogBaseUnits units) {
         new WrappingSpin(*maxLogEdit_, DialogRectToPixels(171, 88, 12, 12, units), kSpinMin, kMax,
                          {settings_controls::kSpinUp, settings_controls::kSpinDown});
 
+    warnBox_ = check(settings_controls::kWarnBox, "Warn at", 21, 126, 40, 10);
+    warnBox_->setAccessibleName(QStringLiteral("Warn at a share of a limit"));
+    warnEdit_ = new QLineEdit(this);
+    warnEdit_->setObjectName(qs(settings_controls::kWarnPercent));
+    warnEdit_->setAccessibleName(QStringLiteral("Warn at percent of a limit"));
+    PlaceInDialogUnits(*warnEdit_, 64, 124, 26, 12, units);
+    warnSpin_ = new WrappingSpin(*warnEdit_, DialogRectToPixels(90, 124, 12, 12, units),
+                                 kFirstWarnPercent, kLastWarnPercent,
+                                 {settings_controls::kWarnUp, settings_controls::kWarnDown});
+    auto* warnLabel = FindControl<QLabel>(*this, settings_controls::kWarnLabel);
+    warnLabel->setBuddy(warnEdit_);
+
     auto* ok = FindControl<CColourButton>(*this, settings_controls::kOk);
     auto* cancel = FindControl<CColourButton>(*this, settings_controls::kCancel);
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
@@ -121,7 +143,9 @@ void CSettingsDlg::MakeControls(DialogBaseUnits units) {
     setTabOrder(showMsgBox_, autoRunBox_);
     setTabOrder(autoRunBox_, autoPurgeBox_);
     setTabOrder(autoPurgeBox_, maxLogEdit_);
-    setTabOrder(maxLogEdit_, ok);
+    setTabOrder(maxLogEdit_, warnBox_);
+    setTabOrder(warnBox_, warnEdit_);
+    setTabOrder(warnEdit_, ok);
     setTabOrder(ok, cancel);
 }
 
@@ -129,6 +153,8 @@ void CSettingsDlg::SetAutostartTarget(const std::string& executable, const std::
     executable_ = executable;
     entryPath_ = entryPath;
 }
+
+void CSettingsDlg::EnableWarnPercent() { warnSpin_->SetEnabled(warnBox_->isChecked()); }
 
 void CSettingsDlg::EnableMaxLog() {
     const bool on = autoPurgeBox_->isChecked();
@@ -154,6 +180,20 @@ bool CSettingsDlg::UpdateData() {
         return false;
     }
     maxLog_ = value;
+    if (!warnBox_->isChecked()) {
+        warnPercent_ = 0;
+        return true;
+    }
+    const int percent = warnEdit_->text().trimmed().toInt(&ok);
+    if (!ok || percent < kFirstWarnPercent || percent > kLastWarnPercent) {
+        ShowMessageBox(this,
+                       qs(settings_texts::kOutOfRange).arg(kFirstWarnPercent).arg(kLastWarnPercent),
+                       qs(kAppTitle), MessageIcon::Warning, MessageButtons::Ok);
+        warnEdit_->setFocus();
+        warnEdit_->selectAll();
+        return false;
+    }
+    warnPercent_ = percent;
     return true;
 }
 
@@ -166,6 +206,9 @@ void CSettingsDlg::accept() {
         store_.writeInt(section, "AutoPurge", autoPurge_);
         store_.writeInt(section, "AutoRun", autoRun_);
         store_.writeInt(section, "MaxLog", maxLog_);
+        // Off is no value at all, as a store from before the setting has it.
+        if (warnPercent_ != 0 || GetWarnPercent(store_) != 0)
+            store_.writeInt(section, kWarnPercentValue, warnPercent_);
     }
     if (autoRunClicked_) UpdateStartupShortcut(autoRun_, this, executable_, entryPath_);
     QDialog::accept();

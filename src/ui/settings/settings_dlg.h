@@ -33,6 +33,11 @@ inline constexpr const char* kSpinUp = "maxLogUp";
 inline constexpr const char* kSpinDown = "maxLogDown";
 inline constexpr const char* kOk = "okButton";
 inline constexpr const char* kCancel = "cancelButton";
+inline constexpr const char* kWarnBox = "warnBox";
+inline constexpr const char* kWarnPercent = "warnPercentEdit";
+inline constexpr const char* kWarnLabel = "warnLabel";
+inline constexpr const char* kWarnUp = "warnPercentUp";
+inline constexpr const char* kWarnDown = "warnPercentDown";
 } // namespace settings_controls
 
 namespace settings_texts {
@@ -72,6 +77,8 @@ public:
     int autoRun() const { return autoRun_; }
     int autoPurge() const { return autoPurge_; }
     int maxLog() const { return maxLog_; }
+    // 0 (off) or the share of a limit, 50-99, at which the early warning comes.
+    int warnPercent() const { return warnPercent_; }
     bool autoRunClicked() const { return autoRunClicked_; }
 
     // Reads the controls into the members; false (with the message shown and
@@ -87,6 +94,7 @@ public Q_SLOTS:
 private:
     void MakeControls(DialogBaseUnits units);
     void EnableMaxLog();
+    void EnableWarnPercent();
 
     ConfigStore& store_;
     QCheckBox* showMsgBox_ = nullptr;
@@ -95,10 +103,14 @@ private:
     QLabel* maxLogLabel_ = nullptr;
     QLineEdit* maxLogEdit_ = nullptr;
     WrappingSpin* maxLogSpin_ = nullptr;
+    QCheckBox* warnBox_ = nullptr;
+    QLineEdit* warnEdit_ = nullptr;
+    WrappingSpin* warnSpin_ = nullptr;
     int showMsg_ = 0;
     int autoRun_ = 0;
     int autoPurge_ = 1;
     int maxLog_ = 500;
+    int warnPercent_ = 0;
     bool autoRunClicked_ = false;
     std::string executable_;
     std::string entryPath_;

@@ -589,3 +589,48 @@ TEST_F(ConnectionStatusDlgTest, SavesAPictureOfAPricedCallUnderACostLimit) {
 
 } // namespace
 } // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+class StatusProjectionTest : public test::UiFixture {
+protected:
+    LocaleGuard timeLocale_{LC_TIME, "C"};
+    LocaleGuard moneyLocale_{LC_MONETARY, "C"};
+};
+
+// Two calls at Peak from 10:00 (0.03 a minute each) would pass a cost limit
+// of 30.00 at 18:20 at the present rate; Off-Peak's 0.02 from 18:00 puts it
+// at 18:30. The line sits in the Summary box's free space, under the limit.
+TEST_F(StatusProjectionTest, ShowsWhenTheLimitIsPassedWithEveryCallCounted) {
+    SetPhoneEntryCallType(Store(), "Home ISP", "Local Call");
+    SetPhoneEntryCallType(Store(), "Work ISP", "Local Call");
+    SetLimit("Local Call", kCostLimit, 0xF, 30.0f, 1);
+    FoundUp(11, "Home ISP");
+    FoundUp(12, "Work ISP");
+    auto dialog = std::make_unique<CConnectionStatusDlg>(*app_);
+    dialog->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Shown(*dialog, status_controls::kLimitProjection));
+    Heartbeat();
+    const QString text = Text(*dialog, status_controls::kLimitProjection);
+    EXPECT_TRUE(text.startsWith("Limit reached at 18:30 (in 8:30:0")) << text.toStdString();
+
+    auto* projection = Control<QLabel>(*dialog, status_controls::kLimitProjection);
+    for (const char* other : {status_controls::kLimitValue, status_controls::kBestTimeNote})
+        EXPECT_FALSE(projection->geometry().intersects(Control<QLabel>(*dialog, other)->geometry()))
+            << other;
+
+    // Only Weekend counts: 0.01 a minute each from Saturday 00:00.
+    SetLimit("Local Call", kCostLimit, BandBit(RateBand::Weekend), 30.0f, 1);
+    Heartbeat();
+    EXPECT_EQ(Text(*dialog, status_controls::kLimitProjection),
+              "Limit reached at Sun 20 Dec 01:00 (in 135:00:01)");
+    SetLimit("Local Call", kCostLimit, BandBit(RateBand::Weekend), 300.0f, 1);
+    Heartbeat();
+    EXPECT_EQ(Text(*dialog, status_controls::kLimitProjection), "Limit not reached this month");
+    GrabPng(*dialog, QStringLiteral("status-projection"));
+}
+
+} // namespace
+} // namespace tollwick

@@ -16,6 +16,7 @@
 #include "model/phone_lines.h"
 #include "monitor/connection_monitor.h"
 #include "platform/duration.h"
+#include "store/general_settings.h"
 #include "support/ui_fixture.h"
 #include "support/widget_image.h"
 #include "ui/main_window/system_tray.h"
@@ -533,6 +534,43 @@ TEST(TrayTipTest, NamesTheLineAndCountsConnections) {
     EXPECT_EQ(CutTrayTip(accents),
               "Tollwick (" + std::string(50, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9");
     EXPECT_EQ(CutTrayTip(accents + "\xC3\xA9"), accents);
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+class TrayTipLimitTest : public test::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        InitialiseMainWindow();
+    }
+    void Poll() override { Heartbeat(); }
+};
+
+// The tip names the first limit the calls up now pass; the early warning
+// never opens a box.
+TEST_F(TrayTipLimitTest, TheTipSaysWhenTheLimitIsPassed) {
+    SetPhoneEntryCallType(Store(), "Home", "Local Call");
+    SetLimit("Local Call", kCostLimit, 0xF, 3.0f, 1); // 100 minutes at Peak's 0.03
+    Store().writeInt(kSettingsSection, "WarnPercent", 50);
+    Dial(1, "Home");
+    Heartbeat();
+    EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT): 1 connection, limit at 11:40");
+    clock_.advanceSeconds(55 * 60); // past half the limit
+    Heartbeat();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Store().readString("PhoneLine1\\Costings\\Local Call", "EarlyWarningPeriod", ""),
+              "2026-12-01");
+    clock_.advanceSeconds(50 * 60);
+    Heartbeat();
+    EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT): 1 connection, limit passed");
+    HangUp(1);
+    EXPECT_EQ(window_->Tray().TooltipText(), "Tollwick (BT)");
+    EXPECT_EQ(TrayTipText("BT", 0, "limit passed"), "Tollwick (BT)");
 }
 
 } // namespace

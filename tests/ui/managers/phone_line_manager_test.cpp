@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "costing/rate_schedule.h"
@@ -196,6 +197,35 @@ TEST_F(PhoneLineManagerTest, UndeleteRestoresTheSelectedLineAndCountsDown) {
     EXPECT_EQ(List(*dialog).SelectedName(), "B");
     EXPECT_EQ(GetNumDeletedLines(Store()), 0);
     EXPECT_FALSE(Enabled(*dialog, names::kUndelete));
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+class BillStartDayTest : public PhoneLineManagerTest {};
+
+// Each line keeps its own bill start day, written as soon as it is chosen.
+TEST_F(BillStartDayTest, EachLineHasItsOwnDay) {
+    auto dialog = Open();
+    Add(*dialog, "Cable");
+    auto* day = Control<QSpinBox>(*dialog, names::kBillDay);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->minimum(), 1);
+    EXPECT_EQ(day->maximum(), 28);
+    Select(*dialog, "BT");
+    EXPECT_EQ(day->value(), 1) << "the calendar month by default";
+    day->setValue(15);
+    EXPECT_EQ(Store().readInt("PhoneLine1", "BillStartDay", -1), 15);
+    Select(*dialog, "Cable");
+    EXPECT_EQ(day->value(), 1);
+    EXPECT_EQ(Store().readInt("PhoneLine2", "BillStartDay", -1), -1) << "showing writes nothing";
+    Select(*dialog, "BT");
+    EXPECT_EQ(day->value(), 15);
+    ExpectEveryControlNamed(*dialog);
+    GrabPng(*dialog, "phone_line_manager_bill_day");
 }
 
 } // namespace

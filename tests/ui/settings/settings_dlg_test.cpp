@@ -60,7 +60,7 @@ TEST_F(SettingsDlgTest, OpensWithTheStoredValuesAndTheDesignedControls) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), "Tollwick Settings");
     const DialogBaseUnits units = DialogBaseUnitsOf(dialog->font());
-    EXPECT_EQ(dialog->size(), DialogSizeToPixels(223, 143, units));
+    EXPECT_EQ(dialog->size(), DialogSizeToPixels(223, 173, units));
     struct Box {
         const char* name;
         const char* text;
@@ -281,6 +281,60 @@ TEST_F(SettingsDlgTest, OkMakesTheApplicationTakeTheNewSettings) {
     EXPECT_EQ(app_->Settings().showMsg, 1);
     EXPECT_EQ(app_->Settings().autoPurge, 0);
     EXPECT_EQ(app_->Settings().maxLog, 77);
+}
+
+} // namespace
+} // namespace tollwick
+
+namespace tollwick {
+namespace {
+
+namespace warn_names = settings_controls;
+
+class WarnSettingTest : public test::UiFixture {};
+
+// The early warning's share: off by default, 50-99 when on, off stored as 0
+// only once a share had been stored; a stored share out of range reads as off.
+TEST_F(WarnSettingTest, OffByDefaultAndAShareFromFiftyToNinetyNine) {
+    const struct {
+        int stored; // -1: none
+        bool turnOn;
+        QString typed;
+        bool accepted;
+        int afterwards; // -1: no value
+    } cases[] = {
+        {-1, false, "", true, -1},  {-1, true, "85", true, 85},  {-1, true, "50", true, 50},
+        {-1, true, "99", true, 99}, {-1, true, "49", false, -1}, {-1, true, "100", false, -1},
+        {-1, true, "x", false, -1}, {90, false, "", true, 90},   {120, false, "", true, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " stored " + std::to_string(c.stored));
+        boxes_.ClearShown();
+        Store().deleteValue(kSettingsSection, "WarnPercent");
+        if (c.stored >= 0) Store().writeInt(kSettingsSection, "WarnPercent", c.stored);
+        CSettingsDlg dialog(*app_, window_.get());
+        dialog.show();
+        auto* box = Control<QCheckBox>(dialog, warn_names::kWarnBox);
+        auto* edit = Control<QLineEdit>(dialog, warn_names::kWarnPercent);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(box->isChecked(), c.stored == 90);
+        EXPECT_EQ(edit->isEnabled(), c.stored == 90);
+        if (c.turnOn) {
+            Click(dialog, warn_names::kWarnBox);
+            EXPECT_TRUE(edit->isEnabled());
+            EXPECT_EQ(edit->text(), "80") << "the share offered";
+            edit->setText(c.typed);
+        }
+        Click(dialog, warn_names::kOk);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(Boxes().size(), c.accepted ? 0u : 1u);
+        const int stored = Store().readInt(kSettingsSection, "WarnPercent", -1);
+        if (c.afterwards == -2)
+            EXPECT_EQ(stored, 120) << "a value this copy cannot read is kept";
+        else
+            EXPECT_EQ(stored, c.afterwards);
+    }
 }
 
 } // namespace

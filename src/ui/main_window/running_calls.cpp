@@ -1,0 +1,45 @@
+#include "ui/main_window/running_calls.h"
+
+#include <algorithm>
+
+#include "app/tollwick_app.h"
+#include "costing/limit_projection.h"
+#include "model/call_types.h"
+#include "monitor/connection_monitor.h"
+#include "platform/clock.h"
+
+namespace tollwick {
+
+std::vector<RunningCall> RunningCallsOf(CTollwickApp& app) {
+    std::vector<RunningCall> calls;
+    CConnectionMonitor& monitor = app.GetMonitor();
+    for (std::size_t slot = 0; slot < app.GetSlotCount(); ++slot) {
+        const ConnectionHandle handle = app.GetSlotHandle(slot);
+        if (handle == 0) continue;
+        if (const ActiveConnection* entry = monitor.FindConnection(handle); entry && !entry->ended)
+            calls.push_back({entry->entryName, entry->startTime, entry->startInstant});
+    }
+    return calls;
+}
+
+std::string FirstLimitTip(CTollwickApp& app, ScheduleSource& schedules) {
+    const std::vector<RunningCall> calls = RunningCallsOf(app);
+    ConfigStore& store = app.GetStore();
+    const Moment now = Clock::current().moment();
+    std::vector<std::string> types;
+    for (const RunningCall& call : calls) {
+        std::string key = GetPhoneEntryCallType(store, call.entryName);
+        if (!key.empty() && std::find(types.begin(), types.end(), key) == types.end())
+            types.push_back(std::move(key));
+    }
+    std::optional<LimitProjection> first;
+    for (const std::string& key : types) {
+        const LimitProjection p = ProjectRunningCalls(store, key, calls, now, schedules);
+        const bool reached = p.outcome == LimitProjection::Outcome::Reached ||
+                             p.outcome == LimitProjection::Outcome::Passed;
+        if (reached && (!first || p.when < first->when)) first = p;
+    }
+    return first ? ProjectionTipText(*first, now) : std::string();
+}
+
+} // namespace tollwick
