@@ -52,6 +52,9 @@ cli | log check -h          | 0 | ^usage: tollwick-cli log check
 cli | log repair --help     | 0 | ^usage: tollwick-cli log repair
 cli | report --help         | 0 | ^usage: tollwick-cli report
 cli | report --format csv LOG --help | 0 | ^usage: tollwick-cli report
+cli | store --help          | 0 | ^usage: tollwick-cli store
+cli | store export --help   | 0 | ^usage: tollwick-cli store export
+cli | store import --help   | 0 | ^usage: tollwick-cli store import
 cli |                       | 2 | ^$
 cli | frobnicate            | 2 | ^$
 cli | log                   | 2 | ^$
@@ -89,6 +92,7 @@ cli | report --format json LOG
 cli | log dump LOG
 cli | log check LOG
 cli | report --help
+cli | store export --help
 sim | --help
 sim | --version
 sim | list --help
