@@ -118,9 +118,12 @@ driver gone "$details" || fail "Call Details did not close"
 wait_for 10 grep -q '"LimitType"=dword:00000002' "$store" || fail "the limit type is not stored"
 grep -qx '"CostLimit"="0.010000"' "$store" || fail "the cost limit is not stored: $(grep CostLimit "$store")"
 
-step "the next call passes the limit and is warned"
+step "the next call passes the limit: the main window comes from the tray with the warning"
+driver press Tollwick OK || fail "cannot press OK in the main window"
+wait_for 10 eval '! main_visible' || fail "OK did not hide the main window to the tray"
 "$sim" dial Work --connect-after 1 >/dev/null || fail "tollwick-sim dial Work"
 driver wait 'Oh dear' --containing 'entry Work has' --timeout 15 || fail "no limit warning for Work"
+wait_for 10 main_visible || fail "the main window did not open for the passed limit"
 shot call-details-06-warning
 driver press 'Oh dear' No --containing 'entry Work has' || fail "cannot answer the warning"
 
