@@ -2,6 +2,8 @@
 // What the application object asks of the main window when connections come
 // and go.
 
+#include <string>
+
 #include "monitor/active_connection.h"
 
 class QWidget;
@@ -17,6 +19,10 @@ public:
     // The Messages area: new phone numbers to register / nothing.
     virtual void ShowNewEntriesMessage() = 0;
     virtual void ClearMessages() = 0;
+    // The Messages area: the settings could not be saved (the system's
+    // reason); taken back once they have been.
+    virtual void ShowSettingsNotSavedMessage(const std::string& /*reason*/) {}
+    virtual void ClearSettingsNotSavedMessage() {}
     // Hands an ended connection's copy to an open Connection Status dialog.
     virtual void TellStatusDialogConnectionEnded(const ActiveConnection& copy) = 0;
     // The owner of message boxes shown for the application.

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <future>
+#include <utility>
 
 #include "app/resource_paths.h"
 #include "app/splash_wnd.h"
@@ -35,16 +36,28 @@ CTollwickApp* theApp = nullptr;
 
 const QEvent::Type kFinishedCallEvent = static_cast<QEvent::Type>(QEvent::User + 100);
 
-// A nested loop does not take a finished call: try again shortly.
-constexpr int kDeferredDrainMs = 100;
+// A box a drain brings waits for the application's own loop: looked for again
+// this often.
+constexpr int kDeferredBoxMs = 100;
 
 } // namespace
 
-CTollwickApp::CTollwickApp(QObject* parent) : QObject(parent) { theApp = this; }
+CTollwickApp::CTollwickApp(QObject* parent) : QObject(parent) {
+    theApp = this;
+    storeRetry_ = UnsavedStoreRetry({
+        [this](const std::string& why) {
+            if (mainWindow_) mainWindow_->ShowSettingsNotSavedMessage(SystemReasonOf(why));
+        },
+        [this] {
+            if (mainWindow_) mainWindow_->ClearSettingsNotSavedMessage();
+        },
+    });
+}
 
 CTollwickApp::~CTollwickApp() {
     termination_.reset();
     FinishStartUp();
+    SaveUnsavedStore(true);
     // The monitor's callbacks point here; the monitor goes first.
     events_.reset();
     monitor_.reset();
@@ -217,35 +230,45 @@ bool CTollwickApp::event(QEvent* event) {
     return QObject::event(event);
 }
 
-void CTollwickApp::ScheduleDrain() {
-    if (drainScheduled_) return;
-    drainScheduled_ = true;
-    QTimer::singleShot(kDeferredDrainMs, this, [this] {
-        drainScheduled_ = false;
-        DrainFinishedCalls();
-    });
-}
-
 void CTollwickApp::DrainFinishedCalls() {
+    SaveUnsavedStore(false);
     if (!finishedCalls_ || finishedCalls_->empty()) return;
-    if (!InOwnLoop()) {
-        ScheduleDrain();
-        return;
-    }
+    // File work, not windows: the log and the limit totals are written now,
+    // under any box or dialog, so that the heartbeat, the report and the
+    // command line see the call at once.
     TellAfterDrain(finishedCalls_->drain());
 }
 
 void CTollwickApp::TellAfterDrain(const FinishedCallQueue::DrainResult& result) {
-    // Called from the heartbeat and at start-up, which must not wait on a box;
-    // the owner is looked up when the box is shown.
-    for (const std::string& text : {result.notice, result.message}) {
-        if (text.empty()) continue;
-        QTimer::singleShot(0, this, [this, box = QString::fromStdString(text)] {
-            ShowMessageBoxLater(mainWindow_ ? mainWindow_->OwnerWindow() : nullptr, box,
-                                QString::fromUtf8(kAppTitle), MessageIcon::Warning,
-                                MessageButtons::Ok);
-        });
-    }
+    for (const std::string& text : {result.notice, result.message})
+        if (!text.empty()) laterBoxes_.push_back(text);
+    ShowBoxesInOwnLoop();
+}
+
+void CTollwickApp::ShowBoxesInOwnLoop() {
+    if (laterBoxes_.empty() || boxesScheduled_) return;
+    boxesScheduled_ = true;
+    // From the event loop, never from the heartbeat or start-up, which must
+    // not wait on a box; the owner is looked up when the box is shown.
+    QTimer::singleShot(InOwnLoop() ? 0 : kDeferredBoxMs, this, [this] {
+        boxesScheduled_ = false;
+        if (!InOwnLoop()) {
+            ShowBoxesInOwnLoop();
+            return;
+        }
+        for (const std::string& text : std::exchange(laterBoxes_, {}))
+            ShowMessageBoxLater(mainWindow_ ? mainWindow_->OwnerWindow() : nullptr,
+                                QString::fromStdString(text), QString::fromUtf8(kAppTitle),
+                                MessageIcon::Warning, MessageButtons::Ok);
+    });
+}
+
+void CTollwickApp::SaveUnsavedStore(bool atExit) {
+    if (!store_) return;
+    if (atExit)
+        storeRetry_.SaveAtExit(*store_);
+    else
+        storeRetry_.Check(*store_);
 }
 
 void CTollwickApp::DrainFinishedCallsNow() {
@@ -258,12 +281,14 @@ void CTollwickApp::DrainFinishedCallsNow() {
 }
 
 void CTollwickApp::DrainFinishedCallsAtExit() {
-    if (!finishedCalls_ || finishedCalls_->empty()) return;
-    const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
-    if (result.waiting > 0)
-        WriteStandardError("Tollwick: " + std::to_string(result.waiting) +
-                           " finished call(s) could not be written to the call log " + logPath_ +
-                           "\n");
+    if (finishedCalls_ && !finishedCalls_->empty()) {
+        const FinishedCallQueue::DrainResult result = finishedCalls_->drain();
+        if (result.waiting > 0)
+            WriteStandardError("Tollwick: " + std::to_string(result.waiting) +
+                               " finished call(s) could not be written to the call log " +
+                               logPath_ + "\n");
+    }
+    SaveUnsavedStore(true);
 }
 
 std::size_t CTollwickApp::QueuedFinishedCalls() const {

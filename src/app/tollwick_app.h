@@ -18,6 +18,7 @@
 #include "app/dialog_links.h"
 #include "app/main_window_link.h"
 #include "app/message_box.h"
+#include "app/unsaved_store.h"
 #include "calllog/finished_call_queue.h"
 #include "model/unregistered_entries.h"
 #include "monitor/active_connection.h"
@@ -97,15 +98,19 @@ public:
     void OnNewConnection(ConnectionHandle handle);
     void OnDisconnection(ConnectionHandle handle);
 
-    // Finished-call hand-off: logged later, in order, exactly once.
+    // Finished-call hand-off: logged as soon as the poll that saw the call
+    // end has returned, in whatever loop runs (a box or dialog may be up), in
+    // order, exactly once. Only the boxes a drain brings wait for the
+    // application's own loop.
     void PostFinishedCall(std::unique_ptr<ActiveConnection> copy);
-    // Logs what is queued when in the application's own loop; a failed call
-    // stays queued for the next try. The heartbeat calls this too.
+    // Logs what is queued; a failed call stays queued for the next try. The
+    // heartbeat calls this too, and it writes a store left unsaved.
     void DrainFinishedCalls();
     // Logs what is queued now, from a dialog's own handler inside its modal
     // loop (the report's Refresh), unless a message box is up.
     void DrainFinishedCallsNow();
-    // At shutdown: one last attempt for every queued call, whatever the loop.
+    // At shutdown: one last attempt for every queued call, whatever the
+    // loop, and for a store left unsaved.
     void DrainFinishedCallsAtExit();
     std::size_t QueuedFinishedCalls() const;
 
@@ -157,9 +162,11 @@ protected:
 private:
     // Tells the user what a drain has to say, once the loop runs.
     void TellAfterDrain(const FinishedCallQueue::DrainResult& result);
+    // Shows the boxes of TellAfterDrain once the application's own loop runs.
+    void ShowBoxesInOwnLoop();
+    void SaveUnsavedStore(bool atExit);
     void InstallTerminationHandlers();
     void RemoveStaleFiles();
-    void ScheduleDrain();
 
     InstanceLock lock_;
     std::vector<std::string> steps_;
@@ -175,7 +182,9 @@ private:
     std::string logPath_;
     std::string helpPath_;
     bool purgeCheckPending_ = false;
-    bool drainScheduled_ = false;
+    std::vector<std::string> laterBoxes_; // texts waiting for the own loop
+    bool boxesScheduled_ = false;
+    UnsavedStoreRetry storeRetry_{{}};
     int ownLoopLevel_ = 0;
     int modalDepth_ = 0;
     MainWindowLink* mainWindow_ = nullptr;

@@ -91,6 +91,8 @@ struct ArchiveState {
     CallLogAppender log;
     std::vector<LogDamage> moved; // since the last notice
     bool pendingKept = false;     // a pending file may exist
+    bool keptNowhere = false;     // calls waiting that no place would keep
+    bool keptNowhereTold = false; // said since the last time a place took them
     std::set<std::string> told;   // what stands at a pending path, said once
     void Tell(const std::vector<std::string>& problems) {
         for (const std::string& p : problems)
@@ -106,6 +108,10 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
     keeping.takeNotice = [state]() {
         std::string notice = LogDamageNotice(state->moved, state->log.path() + kDamagedSuffix);
         state->moved.clear();
+        if (state->keptNowhere && !state->keptNowhereTold) {
+            state->keptNowhereTold = true;
+            notice += (notice.empty() ? "" : "\n\n") + std::string(kCallKeptNowhereText);
+        }
         return notice;
     };
     keeping.keep = [state](const std::deque<FinishedCall>& waiting) {
@@ -114,6 +120,8 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
         const std::string kept = KeepPendingCalls(state->log.path(), waiting, &problems);
         state->Tell(problems);
         state->pendingKept = !waiting.empty();
+        state->keptNowhere = !waiting.empty() && kept.empty();
+        if (!kept.empty()) state->keptNowhereTold = false;
         if (!waiting.empty())
             WriteStandardError(
                 "Tollwick: " + std::to_string(waiting.size()) +

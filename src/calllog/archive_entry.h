@@ -5,6 +5,7 @@
 // and can be retried as it was.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calllog/finished_call.h"
@@ -13,6 +14,12 @@
 #include "store/config_store.h"
 
 namespace tollwick {
+
+// Told once when finished calls can be neither logged nor kept anywhere on disk.
+inline constexpr std::string_view kCallKeptNowhereText =
+    "A finished call could not be written to the call log, nor kept anywhere else on disk: "
+    "there is no room.  Tollwick holds it in memory and will log it when there is room; "
+    "it is lost if Tollwick ends first.";
 
 // Fixes the call's end time (Clock::current()) and the current phone line.
 void StampFinishedCall(ConfigStore& store, FinishedCall& call);

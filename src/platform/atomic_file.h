@@ -13,6 +13,9 @@ namespace tollwick {
 // when it is created; an existing file keeps its own. A path that is a
 // symbolic link stays one: the file it leads to is the one replaced.
 bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode = 0600);
+// The same; on failure error says what failed, with the path and the system's reason.
+bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode,
+                         std::string& error);
 
 // The whole content of a file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& content);

@@ -43,6 +43,14 @@ public:
     const std::string& filePath() const override { return path_; }
     uint64_t changeCount() const override { return changeCount_; }
 
+    bool hasUnsavedChanges() const override { return unsaved_ && persistable(); }
+    bool saveNow() override {
+        if (batchDepth_ > 0) return false;
+        if (unsaved_) save();
+        return !hasUnsavedChanges();
+    }
+    std::string lastSaveError() const override { return saveError_; }
+
     int32_t readInt(std::string_view section, std::string_view name,
                     int32_t defaultValue) override {
         const KeyNode* key = sectionKey(section);
@@ -198,17 +206,26 @@ private:
         if (batchDepth_ == 0) save();
     }
 
+    bool persistable() const { return !path_.empty() && mode_ != Mode::ReadOnly && persist_; }
+
     void save() {
-        if (path_.empty() || mode_ == Mode::ReadOnly || !persist_) return;
-        if (!EnsureDirectory(DirectoryOf(path_))) return;
+        if (!persistable()) return;
+        if (!EnsureDirectory(DirectoryOf(path_))) {
+            saveError_ = "cannot create the folder of " + path_;
+            return;
+        }
         if (!damagedOriginal_.empty()) {
             // Lines that could not be read are kept beside the store before it is replaced.
-            if (!WriteFileAtomically(path_ + ".bak", damagedOriginal_, 0600)) return;
+            if (!WriteFileAtomically(path_ + ".bak", damagedOriginal_, 0600, saveError_)) return;
             WriteStandardError(path_ + ": the file as found is kept in " + path_ + ".bak\n");
             damagedOriginal_.clear();
         }
-        // A failed write is ignored; the next change tries again.
-        if (WriteFileAtomically(path_, FormatRegFile(root_), 0600)) unsaved_ = false;
+        // A failed write keeps the changes unsaved; the next change or
+        // saveNow tries again.
+        if (WriteFileAtomically(path_, FormatRegFile(root_), 0600, saveError_)) {
+            unsaved_ = false;
+            saveError_.clear();
+        }
     }
 
     KeyNode root_{""};
@@ -218,6 +235,7 @@ private:
     std::string damagedOriginal_;
     int batchDepth_ = 0;
     bool unsaved_ = false;
+    std::string saveError_;
     uint64_t changeCount_ = 0;
 };
 

@@ -62,6 +62,16 @@ public:
     // Goes up by one with every change to the store's content.
     virtual uint64_t changeCount() const = 0;
 
+    // Whether changes made outside a batch have not reached the backing file
+    // (its rewrite failed: a full disk); the next change tries again, as
+    // does saveNow.
+    virtual bool hasUnsavedChanges() const { return false; }
+    // Writes unsaved changes now, unless a batch is open; true when nothing
+    // is left unsaved.
+    virtual bool saveNow() { return true; }
+    // Why the last rewrite failed (empty once one has succeeded).
+    virtual std::string lastSaveError() const { return {}; }
+
     // Profile access by section and name. An empty name is the key's unnamed value.
     virtual int32_t readInt(std::string_view section, std::string_view name,
                             int32_t defaultValue) = 0;

@@ -155,21 +155,30 @@ TEST_F(TollwickAppTest, FinishedCallsAreLoggedFromTheOwnLoopInOrder) {
     EXPECT_EQ((calls[0].endTime - calls[0].startTime).totalSecondsRounded(), 90);
 }
 
-TEST_F(TollwickAppTest, ACallEndingWhileABoxIsUpIsLoggedAfterItIsAnswered) {
+TEST_F(TollwickAppTest, ACallEndingWhileABoxIsUpIsLoggedAtOnceItsOwnBoxWaits) {
     ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    // A torn tail in the log: the append moves it aside and has that to tell.
+    ASSERT_EQ(system(("mkdir -p " + dir_.file("data/Tollwick") + " && printf 'torn' > " + LogPath())
+                         .c_str()),
+              0);
     Dial(1, "Home");
-    std::size_t loggedInsideBox = 99;
-    boxes_.SetResponder([&](const MessageBoxRequest&) {
+    bool loggedInsideBox = false;
+    std::size_t boxesInsideBox = 99;
+    boxes_.SetResponder([&](const MessageBoxRequest& box) {
+        if (box.caption != "Oh dear") return MessageAnswer::Ok;
         HangUp(1);
-        // The box's own loop runs for a while: it must not log the call.
+        // The box's own loop logs the call; its damage notice waits.
+        loggedInsideBox = WaitFor([&] { return LoggedCalls().size() == 1; });
         WaitFor([] { return false; }, 300);
-        loggedInsideBox = LoggedCalls().size();
+        boxesInsideBox = boxes_.Shown().size();
         return MessageAnswer::No;
     });
     ShowMessageBox(nullptr, "warning", "Oh dear", MessageIcon::Question, MessageButtons::YesNo);
-    EXPECT_EQ(loggedInsideBox, 0u);
-    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 1; }));
+    EXPECT_TRUE(loggedInsideBox);
+    EXPECT_EQ(boxesInsideBox, 1u) << "no box of the drain's inside another";
     EXPECT_EQ(app_->QueuedFinishedCalls(), 0u);
+    ASSERT_TRUE(WaitFor([&] { return boxes_.Shown().size() == 2; }));
+    EXPECT_TRUE(boxes_.Shown()[1].text.contains("Tollwick.log.damaged"));
 }
 
 TEST_F(TollwickAppTest, AFailedWriteIsToldOnceAndRetriedUntilItSucceeds) {

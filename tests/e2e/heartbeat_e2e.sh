@@ -180,7 +180,7 @@ REG
   start_tollwick
   kept() { find "$work" -name 'Tollwick*.pending' -size +0 | grep -q .; }
 
-  step "a call ends while the Settings dialog is open: it is kept on disk at once"
+  step "a call ends while the Settings dialog is open: it is logged at once, the dialog still up"
   sim_dial Work
   wait_for 15 call_connected Work || fail "Work did not connect: $("$sim" list)"
   double_click_tray
@@ -190,18 +190,17 @@ REG
   sleep 4
   work_down=$(now)
   sim_hangup Work
-  wait_for 15 kept || fail "the ended call was not kept on disk"
+  wait_for 4 has_records 1 || fail "the ended call was not logged: $("$cli" log dump 2>&1)"
+  driver wait "Tollwick Settings" --timeout 1 || fail "the Settings dialog went away"
   shot killed-settings-open
-  [ "$(logged)" -eq 0 ] || fail "the call was logged while the dialog was open"
+  kept && fail "the logged call is still kept: $(find "$work" -name 'Tollwick*.pending')"
 
-  step "Tollwick is killed with the dialog up; the next start logs the call once"
+  step "Tollwick is killed with the dialog up; the next start logs nothing twice"
   kill -KILL "$tollwick_pid"
   wait_for 10 bash -c "! kill -0 $tollwick_pid 2>/dev/null" || fail "Tollwick did not die on SIGKILL"
   start_tollwick
-  wait_for 15 has_records 1 || fail "the kept call was not logged: $("$cli" log dump)"
   sleep 2
   [ "$(logged)" -eq 1 ] || fail "expected 1 record, found $(logged): $("$cli" log dump)"
-  kept && fail "the logged call is still kept: $(find "$work" -name 'Tollwick*.pending')"
   read -r work_start work_end _ <<<"$(call_times Work)"
   near "$work_end" "$work_down" $slack ||
     fail "Work logged as ending at $work_end, hung up at $work_down"

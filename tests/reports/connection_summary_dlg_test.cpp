@@ -328,10 +328,9 @@ TEST_F(ConnectionSummaryDlgTest, ACallThatEndsWhileTheReportIsOpenAppearsOnRefre
     clock_.advanceSeconds(65);
     HangUp(7);
     QCoreApplication::processEvents();
-    EXPECT_EQ(LoggedCalls().size(), 4u); // held back while a dialog is up
+    EXPECT_EQ(LoggedCalls().size(), 5u) << "logged at once, whatever dialog is up";
     Click(*d, n::kRefresh);
     app_->LeaveModal();
-    EXPECT_EQ(LoggedCalls().size(), 5u);
     EXPECT_EQ(Column(*d, 1).front(), "Fresh");
     EXPECT_EQ(Column(*d, 5).front(), "  0:01:05");
 }

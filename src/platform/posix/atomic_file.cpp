@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -97,16 +98,32 @@ std::string ResolveFileLinks(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
+    std::string error;
+    return WriteFileAtomically(path, content, mode, error);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode,
+                         std::string& error) {
     const std::string target = ResolveFileLinks(path);
     struct stat st {};
     const mode_t fileMode =
         ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(mode);
     std::string temp = target + std::string(kTempInfix) + std::string(kTempRandomChars, 'X');
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error = "cannot create a temporary file beside " + target + ": " + std::strerror(errno);
+        return false;
+    }
     bool ok = ::fchmod(fd, fileMode) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) error = "cannot write " + temp + ": " + std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        error = "cannot write " + temp + ": " + std::strerror(errno);
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        error = "cannot replace " + target + ": " + std::strerror(errno);
+        ok = false;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
         return false;

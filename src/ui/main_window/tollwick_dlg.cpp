@@ -224,6 +224,23 @@ void CTollwickDlg::ClearMessages() {
     messages_->setText(messagesText_);
 }
 
+void CTollwickDlg::ShowSettingsNotSavedMessage(const std::string& reason) {
+    if (messagesBeforeNotSaved_.isEmpty()) messagesBeforeNotSaved_ = messagesText_;
+    messagesText_ = qs(main_texts::kMessagesNotSaved) + QString::fromStdString(reason) +
+                    qs(main_texts::kMessagesNotSavedEnd);
+    messages_->setText(messagesText_);
+}
+
+void CTollwickDlg::ClearSettingsNotSavedMessage() {
+    if (messagesBeforeNotSaved_.isEmpty()) return;
+    // A message that came meanwhile stays.
+    if (messagesText_.startsWith(qs(main_texts::kMessagesNotSaved))) {
+        messagesText_ = messagesBeforeNotSaved_;
+        messages_->setText(messagesText_);
+    }
+    messagesBeforeNotSaved_.clear();
+}
+
 void CTollwickDlg::TellStatusDialogConnectionEnded(const ActiveConnection& copy) {
     if (StatusDialogLink* dialog = app_.GetStatusDialog()) dialog->ConnectionEnded(copy);
 }

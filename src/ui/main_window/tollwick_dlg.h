@@ -52,6 +52,9 @@ inline constexpr const char* kMessagesNone = "Messages:\n(NONE)";
 inline constexpr const char* kMessagesNewEntries =
     "Messages:\nYou have new phone numbers which need registering!\n"
     "Click 'Phone Entries' to register them.";
+// Followed by the system's reason and kMessagesNotSavedEnd.
+inline constexpr const char* kMessagesNotSaved = "Messages:\nThe settings could not be saved (";
+inline constexpr const char* kMessagesNotSavedEnd = ").  Tollwick keeps trying.";
 inline constexpr const char* kStatusActive = "Status";
 inline constexpr const char* kStatusUnavailable = "Status\n(unavailable)";
 inline constexpr const char* kNoConnections = "There are no connections to view at this time";
@@ -86,6 +89,8 @@ public:
     void UpdateStatusButton(int activeCount) override;
     void ShowNewEntriesMessage() override;
     void ClearMessages() override;
+    void ShowSettingsNotSavedMessage(const std::string& reason) override;
+    void ClearSettingsNotSavedMessage() override;
     void TellStatusDialogConnectionEnded(const ActiveConnection& copy) override;
     QWidget* OwnerWindow() override { return this; }
 
@@ -148,6 +153,7 @@ private:
     QIcon icon_;
     QLabel* messages_ = nullptr;
     QString messagesText_;
+    QString messagesBeforeNotSaved_; // shown again once the settings are saved
     CColourButton* status_ = nullptr;
     CSystemTray tray_;
     QMenu* exportedMenu_ = nullptr;

@@ -189,21 +189,21 @@ TEST_F(MainWindowTest, HoursLimitWarningGivesWholeHoursAndNoMeansNoMore) {
     EXPECT_EQ(Warnings().size(), 2u);
 }
 
-TEST_F(MainWindowTest, ACallEndingWhileAWarningIsUpIsLoggedOnceItIsAnswered) {
+TEST_F(MainWindowTest, ACallEndingWhileAWarningIsUpIsLoggedWithTheWarningStillUp) {
     SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
     SetLimit("Local Call", kCostLimit, 15, 0.0f, 1);
     Dial(1, "Home");
     std::size_t loggedDuringWarning = 99;
     boxes_.SetResponder([&](const MessageBoxRequest& box) {
         if (box.caption != "Oh dear") return DefaultAnswer(box.buttons);
-        // Ticks go on inside the box: Home ends meanwhile.
+        // Ticks go on inside the box: Home ends meanwhile and is logged.
         HangUp(1);
-        WaitFor([] { return false; }, 300);
+        WaitFor([&] { return !LoggedCalls().empty(); });
         loggedDuringWarning = LoggedCalls().size();
         return MessageAnswer::No;
     });
     Dial(2, "Work");
-    EXPECT_EQ(loggedDuringWarning, 0u);
+    EXPECT_EQ(loggedDuringWarning, 1u);
     ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 1; }));
     EXPECT_EQ(LoggedCalls()[0].entryName, "Home");
     EXPECT_EQ(Warnings().size(), 1u);
@@ -222,9 +222,7 @@ TEST_F(MainWindowTest, TheHeartbeatGoesOnWhileAWarningWaits) {
     auto active = [&](int n) {
         return WaitFor([&] { return app_->GetMonitor().GetActiveCount() == n; });
     };
-    auto queued = [&](std::size_t n) {
-        return WaitFor([&] { return app_->QueuedFinishedCalls() == n; });
-    };
+    auto logged = [&](std::size_t n) { return WaitFor([&] { return LoggedCalls().size() == n; }); };
     DateTime firstEnded, thirdStarted;
     bool insideOk = false;
     boxes_.SetResponder([&](const MessageBoxRequest& box) {
@@ -242,12 +240,12 @@ TEST_F(MainWindowTest, TheHeartbeatGoesOnWhileAWarningWaits) {
         thirdStarted = app_->GetMonitor().FindConnection(3)->startTime;
         clock_.advanceSeconds(30);
         access_->Vanish(3);
-        if (!queued(1)) return MessageAnswer::No;
+        if (!logged(1)) return MessageAnswer::No;
         // The first call ends; the answer comes much later.
         clock_.advanceSeconds(5);
         firstEnded = clock_.now();
         access_->Vanish(1);
-        if (!queued(2)) return MessageAnswer::No;
+        if (!logged(2)) return MessageAnswer::No;
         clock_.advanceSeconds(100);
         insideOk = true;
         return MessageAnswer::No;
