@@ -16,6 +16,7 @@
 #include "store/config_store.h"
 #include "store/store_exchange.h"
 #include "store_fixture.h"
+#include "support/temp_dir.h"
 
 namespace tollwick {
 namespace {
@@ -434,6 +435,29 @@ TEST(RegistryStore, ReachesNoKeyOutsideTheApplicationKey) {
     RegistryValue value;
     EXPECT_EQ(registry->QueryValue("Software\\Brackwater\\Other", "A", value), 0u);
     EXPECT_EQ(store->readInt("Settings", "ShowMsg", 0), 1);
+}
+
+TEST(RegistryStore, ATextStoreBesideItIsOfferedOnTheFirstStartOnly) {
+    if (!OpenUserRegistry()) GTEST_SKIP() << "this system has no registry";
+    RegistryBackend backend;
+    test::TempDir config;
+    test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+    test::ScopedEnv root("TOLLWICK_REGISTRY_ROOT", backend.Root().c_str());
+    EXPECT_EQ(TextStoreToOffer(), "") << "no text store";
+    const std::string path = ConfigStore::defaultPath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(WriteFileAtomically(path, "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + kApp +
+                                              "Settings]\n\"MaxLog\"=dword:0000012c\n"));
+    EXPECT_EQ(TextStoreToOffer(), path);
+
+    auto store = ConfigStore::openDefault();
+    EXPECT_EQ(TextStoreToOffer(), "") << "the registry has its application key now";
+    std::vector<std::string> problems;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    ASSERT_TRUE(ImportStore(*store, bytes, problems));
+    EXPECT_EQ(store->readInt("Settings", "MaxLog", 0), 300);
+    EXPECT_EQ(store->filePath(), "") << "the registry store, not the file";
 }
 
 } // namespace
