@@ -13,6 +13,8 @@ constexpr const char* kUsage =
     "  log repair [FILE]   move damaged bytes out of a call log (to FILE.damaged)\n"
     "  report [LOG]        the Connection Summary rows of a call log, newest first\n"
     "  store export|import FILE   the user's store to or from a registry export file\n"
+    "  status [--json]     the calls up now and the limit totals (exit 1: a limit is passed,\n"
+    "                      3: Tollwick is not running)\n"
     "  help                this text\n"
     "\n"
     "Each command's options: tollwick-cli COMMAND --help. The version: tollwick-cli --version.\n";
@@ -22,6 +24,7 @@ const tools::Command kCommands[] = {
     {"log", RunLogCommand},
     {"report", RunReportCommand},
     {"store", RunStoreCommand},
+    {"status", RunStatusCommand},
 };
 
 } // namespace

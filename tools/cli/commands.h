@@ -20,5 +20,6 @@ int RunPriceCommand(const Args& args, std::ostream& out, std::ostream& err);
 int RunLogCommand(const Args& args, std::ostream& out, std::ostream& err);
 int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err);
 int RunStoreCommand(const Args& args, std::ostream& out, std::ostream& err);
+int RunStatusCommand(const Args& args, std::ostream& out, std::ostream& err);
 
 } // namespace tollwick::cli
