@@ -297,14 +297,22 @@ QString CConnectionSummaryDlg::TotalsText() const {
     std::string text = ReportTotalsText(SumRows(history_, rows), money);
     if (!compareLine_.empty()) {
         double total = 0.0;
-        for (const uint32_t index : rows)
-            if (index < compareCosts_.size()) total += static_cast<double>(compareCosts_[index]);
+        bool marked = false;
+        for (const uint32_t index : rows) {
+            if (index >= compareCosts_.size()) continue;
+            total += static_cast<double>(compareCosts_[index]);
+            marked = marked || compareDefaults_[index];
+        }
         text += "; on " + compareName_ + " " + FormatCurrency(total, money);
+        if (marked) text += " (* by the default tariff: no tariff of that call type there)";
     }
     return QString::fromStdString(text);
 }
 
-void CConnectionSummaryDlg::UpdateTotals() { totals_->setText(TotalsText()); }
+void CConnectionSummaryDlg::UpdateTotals() {
+    totals_->setText(TotalsText());
+    totals_->setAccessibleDescription(totals_->text()); // what a screen reader hears
+}
 
 void CConnectionSummaryDlg::CompareWithLine(const std::string& phoneLineKey) {
     compareLine_ = phoneLineKey;
@@ -319,6 +327,7 @@ void CConnectionSummaryDlg::CompareWithLine(const std::string& phoneLineKey) {
 
 void CConnectionSummaryDlg::UpdateComparison() {
     compareCosts_.clear();
+    compareDefaults_.clear();
     if (compareLine_.empty()) {
         model_->SetExtraColumn({}, {});
         return;
@@ -331,6 +340,7 @@ void CConnectionSummaryDlg::UpdateComparison() {
     for (const CallRecord& r : history_.records()) {
         const RepricedCall priced = repricer.Price(r.callType, r.startTime, r.endTime);
         compareCosts_.push_back(priced.cost);
+        compareDefaults_.push_back(priced.defaultTimetable);
         texts.push_back(FormatCurrency(priced.cost, money) + (priced.defaultTimetable ? " *" : ""));
     }
     const ReportRows rows = model_->Rows();

@@ -121,7 +121,8 @@ private:
     std::optional<DateTime> toDate_;
     std::string compareLine_; // the key, empty when not comparing
     std::string compareName_;
-    std::vector<float> compareCosts_; // by record index
+    std::vector<float> compareCosts_;   // by record index
+    std::vector<bool> compareDefaults_; // priced by the default tariff, by record index
     bool showHorizontal_ = true;
     bool showVertical_ = true;
 };

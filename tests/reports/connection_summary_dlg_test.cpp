@@ -41,6 +41,7 @@
 #include "store/general_settings.h"
 #include "support/call_records.h"
 #include "support/command_output.h"
+#include "support/dark_palette.h"
 #include "support/ui_fixture.h"
 #include "ui/main_window/reports_link.h"
 
@@ -574,8 +575,12 @@ TEST_F(SummaryTotalsTest, CompareWithPhoneLinePricesEachCallUnderIt) {
     EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Demon", "Work", "Zen", "Old"}));
     EXPECT_EQ(Column(*d, 7), (std::vector<std::string>{"0.05", "0.20 *", "1.29", "0.05"}));
     EXPECT_EQ(Control<QLabel>(*d, n::kTotals)->text(),
-              "4 calls, total time 1:17:38, total cost 13.50; on BT 1.59");
+              "4 calls, total time 1:17:38, total cost 13.50; on BT 1.59 (* by the default tariff: "
+              "no tariff of that call type there)");
     EXPECT_EQ(Store().changeCount(), changes);
+    GrabPng(*d, QStringLiteral("summary-compare"));
+    d->setPalette(test::DarkPalette());
+    GrabPng(*d, QStringLiteral("summary-compare-dark"));
     d->OnRefresh();
     EXPECT_EQ(Column(*d, 7)[2], "1.29");
     d->CompareWithLine("");

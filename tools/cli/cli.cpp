@@ -20,11 +20,8 @@ constexpr const char* kUsage =
     "Each command's options: tollwick-cli COMMAND --help. The version: tollwick-cli --version.\n";
 
 const tools::Command kCommands[] = {
-    {"price", RunPriceCommand},
-    {"log", RunLogCommand},
-    {"report", RunReportCommand},
-    {"store", RunStoreCommand},
-    {"status", RunStatusCommand},
+    {"price", RunPriceCommand}, {"log", RunLogCommand},       {"report", RunReportCommand},
+    {"store", RunStoreCommand}, {"status", RunStatusCommand},
 };
 
 } // namespace

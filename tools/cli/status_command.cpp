@@ -83,7 +83,9 @@ std::vector<std::string> CallTypeKeys(ConfigStore& store) {
 // calls up now.
 std::vector<LimitLine> Limits(ConfigStore& store, const std::vector<CallLine>& calls,
                               DateTime now) {
-    const std::string line = GetCurrentPhoneLine(store, false);
+    std::string line = GetCurrentPhoneLine(store, false);
+    // A store never set up has no current line yet; start-up would make it line 1.
+    if (line.empty()) line = PhoneLineKey(1);
     const int billDay = GetBillStartDay(store, line);
     const PeriodNumbers periods = BillingPeriodNumbersOf(now, billDay);
     std::vector<LimitLine> limits;
@@ -240,7 +242,8 @@ int RunStatusCommand(const Args& rest, std::ostream& out, std::ostream& err) {
     const bool running = TollwickRunning();
     const auto store =
         ConfigStore::openFile(ConfigStore::defaultPath(), ConfigStore::Mode::ReadOnly);
-    const std::string lineName = GetCurrentPhoneLine(*store, true);
+    std::string lineName = GetCurrentPhoneLine(*store, true);
+    if (lineName.empty()) lineName = kDefaultPhoneLineName;
     const Moment now = Clock::current().moment();
 
     UpCalls up;

@@ -22,6 +22,7 @@ UpCalls ReadUpCalls(const std::string&) {
     std::unique_ptr<RemoteAccess> access = CreateRemoteAccessFromEnvironment();
     if (!access) return result;
     CConnectionMonitor monitor(access.get());
+    monitor.SetTraceSink([](const char*) {});
     monitor.Poll();
     monitor.Poll();
     const int count = monitor.GetActiveCount();

@@ -427,6 +427,10 @@ void CConnectionStatusDlg::UpdateData() {
     limitLabel_->setText(Q(texts_->limitLabel));
     limitValue_->setText(Q(texts_->limitValue));
     limitProjection_->setText(Q(texts_->limitProjection));
+    // A screen reader hears these values beside their names.
+    for (QLabel* value : {estimatedCost_, limitProjection_})
+        if (value->accessibleDescription() != value->text())
+            value->setAccessibleDescription(value->text());
     for (QLabel* field :
          {deviceType_, phoneLine_, phoneNumber_, callType_, startTime_, duration_, costingPeriod_,
           limitNote_, estimatedCost_, periodTotalLabel_, periodTotal_, limitLabel_, limitValue_})

@@ -25,6 +25,7 @@
 #include "monitor/connection_monitor.h"
 #include "platform/clock.h"
 #include "store/config_store.h"
+#include "support/dark_palette.h"
 #include "support/locale_guard.h"
 #include "support/ui_fixture.h"
 #include "ui/main_window/connection_status_dlg.h"
@@ -630,6 +631,8 @@ TEST_F(StatusProjectionTest, ShowsWhenTheLimitIsPassedWithEveryCallCounted) {
     Heartbeat();
     EXPECT_EQ(Text(*dialog, status_controls::kLimitProjection), "Limit not reached this month");
     GrabPng(*dialog, QStringLiteral("status-projection"));
+    dialog->setPalette(test::DarkPalette());
+    GrabPng(*dialog, QStringLiteral("status-projection-dark"));
 }
 
 } // namespace

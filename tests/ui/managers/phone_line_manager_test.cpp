@@ -13,6 +13,7 @@
 #include "model/phone_lines.h"
 #include "store/general_settings.h"
 #include "store/store_operations.h"
+#include "support/dark_palette.h"
 #include "support/ui_fixture.h"
 #include "ui/managers/call_type_list.h"
 #include "ui/managers/input_dlg.h"
@@ -226,6 +227,8 @@ TEST_F(BillStartDayTest, EachLineHasItsOwnDay) {
     EXPECT_EQ(day->value(), 15);
     ExpectEveryControlNamed(*dialog);
     GrabPng(*dialog, "phone_line_manager_bill_day");
+    dialog->setPalette(test::DarkPalette());
+    GrabPng(*dialog, "phone_line_manager_bill_day_dark");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/autostart.h"
 #include "platform/paths.h"
 #include "store/general_settings.h"
+#include "support/dark_palette.h"
 #include "support/ui_fixture.h"
 #include "ui/settings/settings_dlg.h"
 #include "ui/widgets/colour_button.h"
@@ -325,6 +326,10 @@ TEST_F(WarnSettingTest, OffByDefaultAndAShareFromFiftyToNinetyNine) {
             EXPECT_TRUE(edit->isEnabled());
             EXPECT_EQ(edit->text(), "80") << "the share offered";
             edit->setText(c.typed);
+        }
+        if (c.turnOn && c.accepted && c.typed == "85") {
+            dialog.setPalette(test::DarkPalette());
+            GrabPng(dialog, QStringLiteral("settings-warn-dark"));
         }
         Click(dialog, warn_names::kOk);
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
