@@ -36,6 +36,8 @@ constexpr int32_t kDisconnected = 0x2001;
 constexpr std::size_t kMaxEntryName = 256;
 constexpr std::size_t kMaxDeviceType = 16;
 constexpr std::size_t kMaxDeviceName = 128;
+// Longest phone number a phonebook record carries; backends cut longer ones.
+constexpr std::size_t kMaxPhoneNumber = 256;
 
 struct RemoteConnectionInfo {
     RemoteHandle handle = 0;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "monitor/connection_monitor.h"
 #include "nm_mock/nm_mock.h"
@@ -22,6 +24,7 @@ protected:
         NmSettings settings;
         settings.busAddress = mock->address();
         settings.callTimeoutUs = 2'000'000; // the mock is a Python program
+        settings.restartGraceMs = kGraceMs;
         access = std::make_unique<NmRemoteAccess>(settings);
         monitor = std::make_unique<CConnectionMonitor>(access.get());
         monitor->SetTraceSink([](const char*) {});
@@ -39,6 +42,15 @@ protected:
     void Poll(int times = 1) {
         for (int i = 0; i < times; ++i) monitor->Poll();
     }
+    // Polls every quarter second for that long, as the heartbeat would.
+    void PollFor(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            monitor->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
+    static constexpr int64_t kGraceMs = 3000;
     const ActiveConnection* Current() { return monitor->GetCurrentConnection(); }
 
     std::unique_ptr<test::NmMock> mock;
@@ -146,9 +158,68 @@ TEST_F(NmBackendTest, AVanishingServiceFakesNoDisconnection) {
     mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
     Poll(2);
     EXPECT_TRUE(access->Reachable());
+    EXPECT_EQ(events.size(), 2u) << "DSL is held while NetworkManager may list it again";
+    PollFor(std::chrono::milliseconds(kGraceMs + 500));
     EXPECT_EQ(events, (std::vector<std::string>{"new Vodafone UK *99# modem option1",
                                                 "new DSL  pppoe ppp1", "end DSL"}));
     EXPECT_EQ(monitor->GetActiveCount(), 1);
+}
+
+// NetworkManager restarted lists the call again only 1.5 s later, and first
+// numbers another connection with the call's old path: still one call, and
+// a hang-up never reaches the other connection.
+TEST_F(NmBackendTest, ARestartedServiceFindsTheCallByItsIdentityNotItsOldPath) {
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    Poll(2);
+    ASSERT_EQ(monitor->GetActiveCount(), 1);
+    const ConnectionHandle vodafone = Current()->hConnection;
+    mock->Stop();
+    mock->Start();
+    mock->Control({"modem", "Three", "*99***1#", "modem0"}); // the old path, another call
+    Poll(2);
+    EXPECT_EQ(monitor->GetActiveCount(), 2);
+    EXPECT_EQ(access->HangUp(vodafone), remote_error::kGeneralFailure) << "no path of its own yet";
+    PollFor(std::chrono::milliseconds(1500));
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem1"});
+    Poll(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"new Vodafone UK *99# modem option1",
+                                                "new Three *99***1# modem option1"}));
+    ASSERT_NE(monitor->FindConnection(vodafone), nullptr) << "the same call, the same handle";
+
+    EXPECT_EQ(access->HangUp(vodafone), remote_error::kSuccess);
+    Poll(3);
+    EXPECT_EQ(events.back(), "end Vodafone UK");
+    EXPECT_EQ(mock->Control({"active"}), "Three");
+    PollFor(std::chrono::milliseconds(kGraceMs + 500));
+    EXPECT_EQ(events.size(), 3u);
+}
+
+// A restarted NetworkManager that says it has finished starting has listed
+// what it took over: a call it left out ends then, before the grace is over.
+TEST_F(NmBackendTest, ACallLeftOutAfterTheServiceStartedEndsAtOnce) {
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    mock->Control({"pppoe", "DSL", "ppp1"});
+    Poll(2);
+    mock->Stop();
+    mock->Start();
+    mock->Control({"starting"});
+    mock->Control({"modem", "Vodafone UK", "*99#", "modem0"});
+    Poll(2);
+    EXPECT_EQ(events.size(), 2u);
+    mock->Control({"started"});
+    Poll(2);
+    EXPECT_EQ(events.back(), "end DSL");
+    EXPECT_EQ(monitor->GetActiveCount(), 1);
+}
+
+// Names and numbers past the record's limits are cut alike.
+TEST_F(NmBackendTest, LongIdsAndNumbersAreCutTheSameWay) {
+    const std::string id(120'000, 'i'), number(100'000, '5');
+    mock->Control({"modem", id, number, "modem0"});
+    Poll(2);
+    ASSERT_EQ(monitor->GetActiveCount(), 1);
+    EXPECT_EQ(Current()->entryName, id.substr(0, kMaxEntryName));
+    EXPECT_EQ(Current()->phoneNumber, number.substr(0, kMaxPhoneNumber));
 }
 
 // A NetworkManager that hangs: every call times out, the poll goes on and

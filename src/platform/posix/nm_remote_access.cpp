@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <systemd/sd-bus.h>
+#include <utility>
 
 namespace tollwick {
 namespace {
@@ -95,6 +97,8 @@ struct NmRemoteAccess::Bus {
     sd_bus* bus = nullptr;
     bool watching = false; // the signals above are delivered
     bool changed = true;   // one of them came since the last look
+    bool appeared = false; // NetworkManager took its name on the bus since the last look
+    bool reopened = false; // a new connection to the bus since the last look
     ~Bus() { Close(); }
     void Close() {
         if (bus) bus = sd_bus_flush_close_unref(bus);
@@ -104,10 +108,36 @@ struct NmRemoteAccess::Bus {
         static_cast<Bus*>(userdata)->changed = true;
         return 0;
     }
+    static int OnOwnerSignal(sd_bus_message* m, void* userdata, sd_bus_error*) {
+        auto* self = static_cast<Bus*>(userdata);
+        self->changed = true;
+        const char *name = nullptr, *oldOwner = nullptr, *newOwner = nullptr;
+        if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) >= 0 && newOwner &&
+            *newOwner)
+            self->appeared = true;
+        return 0;
+    }
     void Watch() {
         watching = sd_bus_add_match(bus, nullptr, kManagerSignals, OnSignal, this) >= 0 &&
-                   sd_bus_add_match(bus, nullptr, kOwnerSignals, OnSignal, this) >= 0;
+                   sd_bus_add_match(bus, nullptr, kOwnerSignals, OnOwnerSignal, this) >= 0;
         changed = true;
+    }
+    bool TakeAppeared() { return std::exchange(appeared, false); }
+    bool TakeReopened() { return std::exchange(reopened, false); }
+    // The unique bus name that holds NetworkManager's; empty when none does.
+    std::string NameOwner() {
+        sd_bus_error error{}; // SD_BUS_ERROR_NULL
+        sd_bus_message* reply = nullptr;
+        std::string owner;
+        if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "GetNameOwner", &error, &reply, "s",
+                               kService) >= 0) {
+            const char* name = nullptr;
+            if (sd_bus_message_read(reply, "s", &name) >= 0 && name) owner = name;
+        }
+        sd_bus_error_free(&error);
+        sd_bus_message_unref(reply);
+        return owner;
     }
     // Whether NetworkManager may have changed since the last look; always
     // true without the signals. Every message waiting is handled, so none
@@ -143,6 +173,7 @@ struct NmRemoteAccess::Bus {
             return false;
         }
         Watch();
+        reopened = true;
         return true;
     }
     // A method call; the reply is owned by the caller. False on any failure.
@@ -183,6 +214,16 @@ struct NmRemoteAccess::Bus {
         sd_bus_message_unref(reply);
         return r >= 0;
     }
+    // NetworkManager's Startup property: true while it is still starting.
+    bool GetStarting(bool& starting) {
+        sd_bus_error error{}; // SD_BUS_ERROR_NULL
+        int value = 0;
+        const int r = sd_bus_get_property_trivial(bus, kService, kManagerPath, kManager, "Startup",
+                                                  &error, 'b', &value);
+        sd_bus_error_free(&error);
+        starting = value != 0;
+        return r >= 0;
+    }
     bool GetState(const std::string& path, uint32_t& state) {
         sd_bus_error error{}; // SD_BUS_ERROR_NULL
         const int r = sd_bus_get_property_trivial(bus, kService, path.c_str(), kActive, "State",
@@ -206,6 +247,11 @@ struct NmRemoteAccess::Bus {
         return r >= 0;
     }
 };
+
+int64_t NmRemoteAccess::NowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 NmRemoteAccess::NmRemoteAccess(NmSettings settings)
     : settings_(std::move(settings)), bus_(std::make_unique<Bus>()) {}
@@ -250,6 +296,29 @@ bool NmRemoteAccess::Discover(const std::string& path, Tracked& found) {
     return true;
 }
 
+void NmRemoteAccess::StartGrace(int64_t nowMs) {
+    graceUntilMs_ = nowMs + settings_.restartGraceMs;
+    sawStarting_ = false;
+    // Paths are numbered afresh by a new NetworkManager: an old one may name
+    // another connection now, which a hang-up must never reach.
+    for (Tracked& t : tracked_) t.path.clear();
+    unmetered_.clear();
+}
+
+bool NmRemoteAccess::InGrace(int64_t nowMs) {
+    if (nowMs >= graceUntilMs_) return false;
+    // Once NetworkManager says it has finished starting, it lists every
+    // connection it has taken over.
+    bool starting = false;
+    if (bus_->GetStarting(starting)) {
+        if (starting)
+            sawStarting_ = true;
+        else if (sawStarting_)
+            graceUntilMs_ = nowMs;
+    }
+    return nowMs < graceUntilMs_;
+}
+
 void NmRemoteAccess::Refresh() {
     // Ended calls are released once listed or reported.
     std::erase_if(tracked_, [](const Tracked& t) { return t.gone && (t.listed || t.reported); });
@@ -258,6 +327,7 @@ void NmRemoteAccess::Refresh() {
     // something since the last poll.
     const bool open = bus_->Open(settings_);
     const bool quiet = open && !bus_->TakeChanged() && !retry_;
+    const bool appeared = bus_->TakeAppeared();
     if (quiet && reachable_ && tracked_.empty()) return;
     retry_ = false;
 
@@ -271,6 +341,19 @@ void NmRemoteAccess::Refresh() {
         return;
     }
     reachable_ = true;
+    const int64_t nowMs = NowMs();
+    // Back after an outage: a restart only when another process holds the
+    // name now (one that hung and went on keeps its paths).
+    const bool reopened = bus_->TakeReopened();
+    if (outage_ || appeared || reopened) {
+        const std::string owner = bus_->NameOwner();
+        const bool restarted = appeared || reopened || owner != owner_;
+        owner_ = owner;
+        if (restarted && !tracked_.empty()) StartGrace(nowMs);
+    }
+    outage_ = false;
+    const bool grace = graceUntilMs_ > nowMs && InGrace(nowMs);
+
     std::vector<Tracked> discovered;
     for (const std::string& path : paths) {
         if (unmetered_.count(path)) continue;
@@ -296,22 +379,23 @@ void NmRemoteAccess::Refresh() {
     });
 
     for (Tracked& t : tracked_) {
-        if (t.gone || std::find(paths.begin(), paths.end(), t.path) != paths.end()) continue;
-        // After an outage (a restart) the same connection, active again under
-        // a new path, is the same call.
+        if (t.gone ||
+            (!t.path.empty() && std::find(paths.begin(), paths.end(), t.path) != paths.end()))
+            continue;
+        // Lost since NetworkManager came back: the same connection, listed
+        // again under whatever path, is the same call.
         auto again = std::find_if(discovered.begin(), discovered.end(), [&](const Tracked& d) {
-            return outage_ && !t.uuid.empty() && d.uuid == t.uuid && d.state == kActivated;
+            return t.path.empty() && !t.uuid.empty() && d.uuid == t.uuid && d.state <= kActivated;
         });
         if (again != discovered.end()) {
             t.path = again->path;
             t.state = again->state;
             discovered.erase(again);
-        } else {
+        } else if (!(t.path.empty() && grace)) {
             t.gone = true;
         }
     }
     for (Tracked& d : discovered) tracked_.push_back(std::move(d));
-    outage_ = false;
 }
 
 uint32_t NmRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer,
@@ -359,9 +443,10 @@ uint32_t NmRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectionS
 
 uint32_t NmRemoteAccess::GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) {
     for (auto it = tracked_.rbegin(); it != tracked_.rend(); ++it) {
-        if (it->entryName != entryName) continue;
+        // Asked by the name as it was listed, cut as it was.
+        if (Cut(it->entryName, kMaxEntryName) != entryName) continue;
         entry = PhonebookEntry{};
-        entry.localPhoneNumber = it->number;
+        entry.localPhoneNumber = Cut(it->number, kMaxPhoneNumber);
         return remote_error::kSuccess;
     }
     return remote_error::kCannotFindEntry;
@@ -370,6 +455,8 @@ uint32_t NmRemoteAccess::GetEntryProperties(const std::string& entryName, Phoneb
 uint32_t NmRemoteAccess::HangUp(RemoteHandle handle) {
     Tracked* t = Find(handle);
     if (!t || t->gone) return remote_error::kInvalidHandle;
+    // Not found again since NetworkManager came back: no path of its own yet.
+    if (t->path.empty()) return remote_error::kGeneralFailure;
     if (!bus_->Open(settings_)) return remote_error::kGeneralFailure;
     sd_bus_message* reply = nullptr;
     const bool ok =

@@ -8,8 +8,11 @@
 // of active connections and the state of the calls it tracks, every D-Bus
 // call bounded by a time-out; with no call up, only after NetworkManager has
 // signalled a change (or started or gone) since the last poll. While NetworkManager cannot be
-// reached the calls keep their last state (no call is taken for ended); when it is back, a call
-// whose connection is active again under a new path keeps its handle.
+// reached the calls keep their last state (no call is taken for ended). Once it is back (or has
+// restarted between two polls) every call's path is forgotten: paths are numbered afresh, so a
+// call is found again only by its connection's identity (its UUID), under whatever path, and
+// keeps its handle; one not listed is held for a grace period (until NetworkManager has reported
+// its start-up finished, at most restartGraceMs) before it is taken for ended.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +29,10 @@ struct NmSettings {
     std::string busAddress;
     // The longest wait for one D-Bus call.
     uint64_t callTimeoutUs = 25'000;
+    // How long after NetworkManager (re)appears a call it no longer lists is
+    // held (it may list it again); shorter once it has said it finished
+    // starting.
+    int64_t restartGraceMs = 10'000;
 };
 
 class NmRemoteAccess final : public RemoteAccess {
@@ -50,7 +57,7 @@ private:
     struct Bus;
     struct Tracked {
         RemoteHandle handle = 0;
-        std::string path; // the active connection's object path
+        std::string path; // the active connection's object path; empty until found again
         std::string uuid;
         std::string entryName, deviceType, deviceName, number;
         uint32_t state = 0; // NetworkManager's activation state
@@ -59,6 +66,10 @@ private:
     };
 
     void Refresh();
+    // NetworkManager is (again) on the bus: paths of before mean nothing now.
+    void StartGrace(int64_t nowMs);
+    bool InGrace(int64_t nowMs);
+    int64_t NowMs() const;
     bool Discover(const std::string& path, Tracked& found);
     Tracked* Find(RemoteHandle handle);
 
@@ -68,8 +79,11 @@ private:
     std::set<std::string> unmetered_; // active connections that are no calls
     RemoteHandle nextHandle_ = 1;
     bool reachable_ = false;
-    bool outage_ = false; // NetworkManager was out of reach since the last good poll
-    bool retry_ = false;  // an active connection could not be read: asked again
+    bool outage_ = false;      // NetworkManager was out of reach since the last good poll
+    bool retry_ = false;       // an active connection could not be read: asked again
+    int64_t graceUntilMs_ = 0; // calls not listed are held until then
+    bool sawStarting_ = false; // NetworkManager said it was starting, since it appeared
+    std::string owner_;        // the unique bus name that held NetworkManager's
 };
 
 } // namespace tollwick

@@ -12,6 +12,7 @@ on the bus named by DBUS_SYSTEM_BUS_ADDRESS.
   remove PATH                the active connection goes away
   deny                       DeactivateConnection is refused from now on
   active                     the ids of the active connections, one a line
+  starting | started         NetworkManager's Startup property: true, then false again
 """
 import sys
 import time
@@ -110,6 +111,9 @@ def main(args):
         for path in bus.get_object(NM, '/org/freedesktop/NetworkManager').Get(
                 NM, 'ActiveConnections', dbus_interface=props):
             print(bus.get_object(NM, path).Get(ACTIVE, 'Id', dbus_interface=props))
+    elif command in ('starting', 'started'):
+        mock().SetProperty('/org/freedesktop/NetworkManager', NM, 'Startup',
+                           dbus.Boolean(command == 'starting', variant_level=1))
     else:
         sys.exit('unknown command ' + command)
 
