@@ -1,9 +1,8 @@
 #include "reporting/printer_settings.h"
 
-#include <sys/stat.h>
-
-#include "platform/atomic_file.h"
+#include "platform/owned_file.h"
 #include "platform/paths.h"
+#include "platform/standard_error.h"
 
 namespace tollwick {
 namespace {
@@ -133,18 +132,20 @@ std::optional<PrinterSettings> DecodePrinterSettings(std::string_view bytes) {
 std::string DefaultPrinterSettingsPath() { return AppDataDir() + "/" + kPrinterSettingsFileName; }
 
 std::optional<PrinterSettings> ReadPrinterSettingsFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<unsigned long long>(info.st_size) > kMaxPrinterSettingsBytes)
-        return std::nullopt;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.size() > kMaxPrinterSettingsBytes) return std::nullopt;
+    const OwnedFileResult read = ReadOwnedFile(path, kMaxPrinterSettingsBytes, bytes);
+    if (read.status == OwnedFileStatus::Refused || read.status == OwnedFileStatus::Failed)
+        WriteStandardError("Tollwick: " + read.error + "\n");
+    if (!read.ok()) return std::nullopt;
     return DecodePrinterSettings(bytes);
 }
 
 bool WritePrinterSettingsFile(const std::string& path, const PrinterSettings& settings) {
     if (!EnsureDirectory(DirectoryOf(path), 0700)) return false;
-    return WriteFileAtomically(path, EncodePrinterSettings(settings), 0600);
+    const OwnedFileResult written =
+        WriteOwnedFile(path, EncodePrinterSettings(settings), 0600, kMaxPrinterSettingsBytes);
+    if (!written.ok()) WriteStandardError("Tollwick: " + written.error + "\n");
+    return written.ok();
 }
 
 } // namespace tollwick

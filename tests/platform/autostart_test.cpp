@@ -143,6 +143,27 @@ TEST(Autostart, CreationFailureHasAReason) {
     EXPECT_FALSE(result.reason.empty());
 }
 
+// A link or FIFO at the entry's path is told, never written through, and
+// stays; so does a link on removal.
+TEST(Autostart, ALinkOrFifoThereIsLeftAlone) {
+    test::TempDir dir;
+    const std::string entry = dir.file("Tollwick.desktop");
+    ASSERT_TRUE(WriteFileAtomically(dir.file("notes"), "mine"));
+    ASSERT_EQ(symlink(dir.file("notes").c_str(), entry.c_str()), 0);
+    AutostartResult result = CreateAutostartEntry("/usr/bin/tollwick", entry);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "a symbolic link");
+    EXPECT_FALSE(DeleteAutostartEntry(entry).ok);
+    std::string notes;
+    ASSERT_TRUE(ReadWholeFile(dir.file("notes"), notes));
+    EXPECT_EQ(notes, "mine");
+    ASSERT_EQ(unlink(entry.c_str()), 0);
+    ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+    result = CreateAutostartEntry("/usr/bin/tollwick", entry);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "a FIFO");
+}
+
 // A real launcher starts the program named by the entry: a script at an
 // awkward path records its own path and arguments.
 TEST(Autostart, LauncherRunsTheEntryAsTheDesktopWould) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -81,6 +82,27 @@ TEST(PrinterSettingsFile, ShortDamagedOrForeignFilesGiveTheDefaultPrinter) {
     const std::string big = dir.file("big.prt");
     ASSERT_TRUE(WriteFileAtomically(big, good + std::string(kMaxPrinterSettingsBytes, 0)));
     EXPECT_EQ(ReadPrinterSettingsFile(big), std::nullopt);
+}
+
+// A link or FIFO at the file's path is neither followed nor waited on.
+TEST(PrinterSettingsFile, ALinkOrFifoThereIsLeftAlone) {
+    test::TempDir dir;
+    const std::string path = dir.file("printer.prt");
+    ASSERT_TRUE(WriteFileAtomically(dir.file("notes"), EncodePrinterSettings(Chosen())));
+    ASSERT_EQ(symlink(dir.file("notes").c_str(), path.c_str()), 0);
+    EXPECT_EQ(ReadPrinterSettingsFile(path), std::nullopt);
+    EXPECT_FALSE(WritePrinterSettingsFile(path, PrinterSettings{}));
+    std::string notes;
+    ASSERT_TRUE(ReadWholeFile(dir.file("notes"), notes));
+    EXPECT_EQ(notes, EncodePrinterSettings(Chosen()));
+
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadPrinterSettingsFile(path), std::nullopt);
+    EXPECT_FALSE(WritePrinterSettingsFile(path, Chosen()));
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 } // namespace

@@ -5,11 +5,24 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/atomic_file.h"
+#include "platform/owned_file.h"
 #include "platform/paths.h"
 
 namespace tollwick {
 namespace {
+
+// An entry of ours is a few hundred bytes; a larger file there is not one.
+constexpr std::size_t kMaxEntryBytes = 64 * 1024;
+
+// The reason alone ("a FIFO", "No space left on device"), as the Settings
+// dialog shows it.
+std::string reasonOf(const OwnedFileResult& result) {
+    for (const char* after : {"left alone: ", ": "}) {
+        const auto at = result.error.rfind(after);
+        if (at != std::string::npos) return result.error.substr(at + std::strlen(after));
+    }
+    return result.error;
+}
 
 // The string-value escapes of a desktop entry; false for control characters
 // other than newline, tab and carriage return.
@@ -77,14 +90,17 @@ AutostartResult CreateAutostartEntry(const std::string& executable, const std::s
     if (text.empty()) return {false, "the program's path has characters an entry cannot hold"};
     if (!EnsureDirectory(DirectoryOf(entryPath), 0700))
         return {false, std::strerror(errno ? errno : ENOTDIR)};
-    errno = 0;
-    if (!WriteFileAtomically(entryPath, text, 0644))
-        return {false, std::strerror(errno ? errno : EIO)};
+    // Never written through a link or into a FIFO; what is not a file of
+    // ours there is left alone.
+    const OwnedFileResult written = WriteOwnedFile(entryPath, text, 0644, kMaxEntryBytes);
+    if (!written.ok()) return {false, reasonOf(written)};
     return {true, {}};
 }
 
 AutostartResult DeleteAutostartEntry(const std::string& entryPath) {
-    if (::unlink(entryPath.c_str()) != 0) return {false, std::strerror(errno)};
+    const OwnedFileResult removed = RemoveOwnedFile(entryPath, kMaxEntryBytes);
+    if (removed.status == OwnedFileStatus::Missing) return {false, std::strerror(ENOENT)};
+    if (!removed.ok()) return {false, reasonOf(removed)};
     return {true, {}};
 }
 
