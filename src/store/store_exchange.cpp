@@ -29,6 +29,16 @@ bool ImportStore(ConfigStore& store, const std::string& bytes, std::vector<std::
     return true;
 }
 
+bool ImportStoreFile(ConfigStore& store, const std::string& path,
+                     std::vector<std::string>& problems) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        problems.push_back("cannot be read");
+        return false;
+    }
+    return ImportStore(store, bytes, problems);
+}
+
 std::string TextStoreToOffer() {
     const char* root = std::getenv("TOLLWICK_REGISTRY_ROOT");
     auto registry = OpenUserRegistry(root ? root : "");

@@ -19,10 +19,15 @@ std::string ExportStore(ConfigStore& store, RegFileForm form);
 // ("line N: why").
 bool ImportStore(ConfigStore& store, const std::string& bytes, std::vector<std::string>& problems);
 
+// ImportStore of the file at path; a file that cannot be read is a problem too.
+bool ImportStoreFile(ConfigStore& store, const std::string& path,
+                     std::vector<std::string>& problems);
+
 // Where there is a registry and it has no application key yet (the first
 // start), the text store left beside it (defaultPath(), e.g. one copied from
 // Linux), to be offered for import; empty otherwise. Asks before the
-// registry store is opened, as opening it makes the key.
+// registry store is opened, as opening it makes the key; a yes then is
+// ImportStoreFile into the opened store.
 std::string TextStoreToOffer();
 
 // The support behind ExportStore and ImportStore.

@@ -453,9 +453,7 @@ TEST(RegistryStore, ATextStoreBesideItIsOfferedOnTheFirstStartOnly) {
     auto store = ConfigStore::openDefault();
     EXPECT_EQ(TextStoreToOffer(), "") << "the registry has its application key now";
     std::vector<std::string> problems;
-    std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(path, bytes));
-    ASSERT_TRUE(ImportStore(*store, bytes, problems));
+    ASSERT_TRUE(ImportStoreFile(*store, path, problems));
     EXPECT_EQ(store->readInt("Settings", "MaxLog", 0), 300);
     EXPECT_EQ(store->filePath(), "") << "the registry store, not the file";
 }
