@@ -1,86 +1,92 @@
-/* A stand-in for the remote-access service, driven by a state file whose path
- * is in TOLLWICK_FAKE_RAS_STATE, read again at every call. Lines, tab-separated,
- * UTF-8:
- *   connection  HANDLE  STATE  ENTRY  DEVICE-TYPE  DEVICE-NAME
- *   entry       NAME    AREA-CODE  LOCAL-NUMBER  OPTIONS
- *   refuse      HANDLE          (its hang-up fails with ERROR_ACCESS_DENIED)
- *   hungup      HANDLE          (added by a hang-up: the handle is released)
- * A connection that is not listed, or hung up, is released: its status is 6.
- * HANDLE, STATE and OPTIONS are decimal. */
+// A stand-in for the remote-access service, driven by a state file whose path
+// is in TOLLWICK_FAKE_RAS_STATE, read again at every call. Lines, tab-separated,
+// UTF-8:
+//   connection  HANDLE  STATE  ENTRY  DEVICE-TYPE  DEVICE-NAME
+//   entry       NAME    AREA-CODE  LOCAL-NUMBER  OPTIONS
+//   refuse      HANDLE          (its hang-up fails with ERROR_ACCESS_DENIED)
+//   hungup      HANDLE          (added by a hang-up: the handle is released)
+// A connection that is not listed, or hung up, is released: its status is 6.
+// HANDLE, STATE and OPTIONS are decimal.
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ras.h>
 #include <raserror.h>
-#include <stdlib.h>
-#include <string.h>
 
-#define MAX_LINES 64
-#define MAX_FIELDS 6
+namespace {
 
-typedef struct {
-    char* fields[MAX_FIELDS];
+constexpr int kMaxLines = 64;
+constexpr int kMaxFields = 6;
+
+struct Line {
+    char* fields[kMaxFields];
     int count;
-} Line;
+};
 
-static char text[65536];
-static Line lines[MAX_LINES];
-static int lineCount;
+char text[65536];
+Line lines[kMaxLines];
+int lineCount;
 
-static void ReadState(void) {
+void ReadState(void) {
     char path[MAX_PATH];
     lineCount = 0;
     text[0] = '\0';
     if (!GetEnvironmentVariableA("TOLLWICK_FAKE_RAS_STATE", path, MAX_PATH)) return;
     HANDLE file =
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    NULL, OPEN_EXISTING, 0, NULL);
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD got = 0;
-    ReadFile(file, text, sizeof text - 1, &got, NULL);
+    ReadFile(file, text, sizeof text - 1, &got, nullptr);
     CloseHandle(file);
     text[got] = '\0';
-    for (char* at = text; *at && lineCount < MAX_LINES;) {
+    for (char* at = text; *at && lineCount < kMaxLines;) {
         char* end = strchr(at, '\n');
         if (end) *end = '\0';
         Line* line = &lines[lineCount++];
         line->count = 0;
-        for (char* field = at; field && line->count < MAX_FIELDS;) {
+        for (char* field = at; field && line->count < kMaxFields;) {
             char* tab = strchr(field, '\t');
             if (tab) *tab = '\0';
             char* cr = strchr(field, '\r');
             if (cr) *cr = '\0';
             line->fields[line->count++] = field;
-            field = tab ? tab + 1 : NULL;
+            field = tab ? tab + 1 : nullptr;
         }
         if (!end) break;
         at = end + 1;
     }
 }
 
-static int Is(const Line* line, const char* kind, int fields) {
+bool Is(const Line* line, const char* kind, int fields) {
     return line->count >= fields && strcmp(line->fields[0], kind) == 0;
 }
 
-static int Marked(const char* kind, unsigned long handle) {
+bool Marked(const char* kind, unsigned long handle) {
     for (int i = 0; i < lineCount; ++i)
-        if (Is(&lines[i], kind, 2) && strtoul(lines[i].fields[1], NULL, 10) == handle) return 1;
+        if (Is(&lines[i], kind, 2) && strtoul(lines[i].fields[1], nullptr, 10) == handle) return 1;
     return 0;
 }
 
-/* The connection line of a handle that is not released, or NULL. */
-static const Line* Connection(unsigned long handle) {
-    if (Marked("hungup", handle)) return NULL;
+// The connection line of a handle that is not released, or nullptr.
+const Line* Connection(unsigned long handle) {
+    if (Marked("hungup", handle)) return nullptr;
     for (int i = 0; i < lineCount; ++i)
-        if (Is(&lines[i], "connection", 6) && strtoul(lines[i].fields[1], NULL, 10) == handle)
+        if (Is(&lines[i], "connection", 6) && strtoul(lines[i].fields[1], nullptr, 10) == handle)
             return &lines[i];
-    return NULL;
+    return nullptr;
 }
 
-static void Put(WCHAR* to, int size, const char* utf8) {
+void Put(WCHAR* to, int size, const char* utf8) {
     if (!MultiByteToWideChar(CP_UTF8, 0, utf8, -1, to, size)) to[0] = L'\0';
     to[size - 1] = L'\0';
 }
+
+} // namespace
+
+extern "C" {
 
 DWORD WINAPI RasEnumConnectionsW(LPRASCONNW records, LPDWORD bytes, LPDWORD count) {
     if (!records || !bytes || !count) return ERROR_INVALID_PARAMETER;
@@ -88,7 +94,7 @@ DWORD WINAPI RasEnumConnectionsW(LPRASCONNW records, LPDWORD bytes, LPDWORD coun
     ReadState();
     DWORD up = 0;
     for (int i = 0; i < lineCount; ++i)
-        if (Is(&lines[i], "connection", 6) && Connection(strtoul(lines[i].fields[1], NULL, 10)))
+        if (Is(&lines[i], "connection", 6) && Connection(strtoul(lines[i].fields[1], nullptr, 10)))
             ++up;
     *count = up;
     if (*bytes < up * sizeof(RASCONNW)) {
@@ -100,12 +106,12 @@ DWORD WINAPI RasEnumConnectionsW(LPRASCONNW records, LPDWORD bytes, LPDWORD coun
     for (int i = 0; i < lineCount; ++i) {
         const Line* line = &lines[i];
         if (!Is(line, "connection", 6)) continue;
-        const unsigned long handle = strtoul(line->fields[1], NULL, 10);
+        const unsigned long handle = strtoul(line->fields[1], nullptr, 10);
         if (!Connection(handle)) continue;
         RASCONNW* record = &records[n++];
         memset(record, 0, sizeof *record);
         record->dwSize = sizeof(RASCONNW);
-        record->hrasconn = (HRASCONN)(ULONG_PTR)handle;
+        record->hrasconn = reinterpret_cast<HRASCONN>(static_cast<ULONG_PTR>(handle));
         Put(record->szEntryName, RAS_MaxEntryName + 1, line->fields[3]);
         Put(record->szDeviceType, RAS_MaxDeviceType + 1, line->fields[4]);
         Put(record->szDeviceName, RAS_MaxDeviceName + 1, line->fields[5]);
@@ -116,9 +122,10 @@ DWORD WINAPI RasEnumConnectionsW(LPRASCONNW records, LPDWORD bytes, LPDWORD coun
 DWORD WINAPI RasGetConnectStatusW(HRASCONN connection, LPRASCONNSTATUSW status) {
     if (!status || status->dwSize != sizeof(RASCONNSTATUSW)) return ERROR_INVALID_SIZE;
     ReadState();
-    const Line* line = Connection((unsigned long)(ULONG_PTR)connection);
+    const Line* line =
+        Connection(static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(connection)));
     if (!line) return ERROR_INVALID_HANDLE;
-    status->rasconnstate = (RASCONNSTATE)strtoul(line->fields[2], NULL, 10);
+    status->rasconnstate = static_cast<RASCONNSTATE>(strtoul(line->fields[2], nullptr, 10));
     status->dwError = 0;
     Put(status->szDeviceType, RAS_MaxDeviceType + 1, line->fields[4]);
     Put(status->szDeviceName, RAS_MaxDeviceName + 1, line->fields[5]);
@@ -127,13 +134,11 @@ DWORD WINAPI RasGetConnectStatusW(HRASCONN connection, LPRASCONNSTATUSW status) 
 }
 
 DWORD WINAPI RasGetEntryPropertiesW(LPCWSTR phonebook, LPCWSTR name, LPRASENTRYW entry,
-                                    LPDWORD size, LPBYTE info, LPDWORD infoSize) {
-    (void)info;
-    (void)infoSize;
+                                    LPDWORD size, LPBYTE, LPDWORD) {
     if (phonebook) return ERROR_CANNOT_OPEN_PHONEBOOK;
     if (!name || !size) return ERROR_INVALID_PARAMETER;
     char wanted[4 * (RAS_MaxEntryName + 1)];
-    if (!WideCharToMultiByte(CP_UTF8, 0, name, -1, wanted, sizeof wanted, NULL, NULL))
+    if (!WideCharToMultiByte(CP_UTF8, 0, name, -1, wanted, sizeof wanted, nullptr, nullptr))
         return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
     ReadState();
     for (int i = 0; i < lineCount; ++i) {
@@ -144,7 +149,7 @@ DWORD WINAPI RasGetEntryPropertiesW(LPCWSTR phonebook, LPCWSTR name, LPRASENTRYW
             return ERROR_BUFFER_TOO_SMALL;
         }
         if (entry->dwSize != sizeof(RASENTRYW)) return ERROR_INVALID_SIZE;
-        entry->dwfOptions = strtoul(line->fields[4], NULL, 10);
+        entry->dwfOptions = strtoul(line->fields[4], nullptr, 10);
         Put(entry->szAreaCode, RAS_MaxAreaCode + 1, line->fields[2]);
         Put(entry->szLocalPhoneNumber, RAS_MaxPhoneNumber + 1, line->fields[3]);
         return 0;
@@ -153,7 +158,8 @@ DWORD WINAPI RasGetEntryPropertiesW(LPCWSTR phonebook, LPCWSTR name, LPRASENTRYW
 }
 
 DWORD WINAPI RasHangUpW(HRASCONN connection) {
-    const unsigned long handle = (unsigned long)(ULONG_PTR)connection;
+    const unsigned long handle =
+        static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(connection));
     ReadState();
     if (!Connection(handle)) return ERROR_INVALID_HANDLE;
     if (Marked("refuse", handle)) return ERROR_ACCESS_DENIED;
@@ -162,20 +168,19 @@ DWORD WINAPI RasHangUpW(HRASCONN connection) {
         return ERROR_INVALID_HANDLE;
     HANDLE file =
         CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    NULL, OPEN_EXISTING, 0, NULL);
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
     char line[32];
     const int length = wsprintfA(line, "hungup\t%lu\n", handle);
     DWORD written = 0;
-    WriteFile(file, line, (DWORD)length, &written, NULL);
+    WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
     CloseHandle(file);
     return 0;
 }
 
-/* No change is ever signalled: every poll asks. */
-DWORD WINAPI RasConnectionNotificationW(HRASCONN connection, HANDLE event, DWORD flags) {
-    (void)connection;
-    (void)event;
-    (void)flags;
+// No change is ever signalled: every poll asks.
+DWORD WINAPI RasConnectionNotificationW(HRASCONN, HANDLE, DWORD) {
     return ERROR_CALL_NOT_IMPLEMENTED;
 }
+
+} // extern "C"
