@@ -1,6 +1,10 @@
 #include "costing/limit_period.h"
 
+#include <string>
+#include <vector>
+
 #include "costing/rate_schedule.h"
+#include "model/call_types.h"
 #include "platform/clock.h"
 #include "store/config_store.h"
 
@@ -37,6 +41,25 @@ int GetBillStartDay(ConfigStore& store, std::string_view phoneLineKey) {
 
 void SetBillStartDay(ConfigStore& store, std::string_view phoneLineKey, int day) {
     store.writeInt(phoneLineKey, kBillStartDayValue, clampDay(day));
+}
+
+void ChangeBillStartDay(ConfigStore& store, std::string_view phoneLineKey, int day) {
+    const DateTime today = Clock::current().now();
+    const int before = BillingPeriodNumbersOf(today, GetBillStartDay(store, phoneLineKey)).month;
+    const int after = BillingPeriodNumbersOf(today, clampDay(day)).month;
+    const StoreBatch batch(store);
+    if (before != after) {
+        std::vector<std::string> keys(kStandardCallTypes.begin(), kStandardCallTypes.end());
+        for (int slot : LoadOtherCallTypes(store).slots) keys.push_back(OtherCallTypeKey(slot));
+        for (const std::string& key : keys) {
+            const std::string section = ScheduleSection(phoneLineKey, key);
+            if (store.readInt(section, "LimitType", kNoLimit) != kNoLimit &&
+                store.readInt(section, "ResetMode", kResetMonthly) == kResetMonthly &&
+                store.readInt(section, "LastResetValue", -1) == before)
+                store.writeInt(section, "LastResetValue", after);
+        }
+    }
+    SetBillStartDay(store, phoneLineKey, day);
 }
 
 PeriodNumbers BillingPeriodNumbersOf(DateTime value, int billDay) {

@@ -21,6 +21,11 @@ inline constexpr int kLastBillStartDay = 28;
 int GetBillStartDay(ConfigStore& store, std::string_view phoneLineKey);
 // Stores the day, kept within 1-28.
 void SetBillStartDay(ConfigStore& store, std::string_view phoneLineKey, int day);
+// The Phone Line Manager's change of the day, one store rewrite: the line's
+// monthly limits whose totals belong to today's period keep them as the
+// totals of the period the new day gives (so the next start does not restart
+// them), then the day is stored.
+void ChangeBillStartDay(ConfigStore& store, std::string_view phoneLineKey, int day);
 
 // The period numbers of a date when the monthly period starts on billDay:
 // the month is the one in which the period that holds the date began (with

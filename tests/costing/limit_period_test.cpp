@@ -100,5 +100,29 @@ TEST(LimitPeriod, StartUpRestartsTotalsOnTheBillStartDay) {
     }
 }
 
+// A new day keeps the totals of today's period: the next start does not
+// restart them, and the new period's end restarts them as usual.
+TEST(LimitPeriod, ChangingTheDayKeepsTodaysTotals) {
+    auto store = ConfigStore::inMemory();
+    store->writeString("", "CurrentPhoneLine", "PhoneLine1");
+    ManualClock clock(DateTime::fromFields(2027, 1, 10, 10, 0, 0));
+    const ScopedClock scoped(clock);
+    const std::string section = ScheduleSection("PhoneLine1", "Local Call");
+    RateSchedule schedule;
+    schedule.LoadSchedule(*store, "PhoneLine1", "Local Call");
+    schedule.setLimitType(kCostLimit);
+    schedule.SaveSchedule(*store, "PhoneLine1", "Local Call");
+    store->writeString(section, "TotalCost", "3.000000");
+
+    ChangeBillStartDay(*store, "PhoneLine1", 15); // 10 January: the bill from 15 December
+    EXPECT_EQ(GetBillStartDay(*store, "PhoneLine1"), 15);
+    EXPECT_EQ(store->readInt(section, "LastResetValue", -1), 12);
+    CheckLimitPeriods(*store);
+    EXPECT_EQ(store->readString(section, "TotalCost", ""), "3.000000");
+    clock.set(DateTime::fromFields(2027, 1, 15, 9, 0, 0));
+    CheckLimitPeriods(*store);
+    EXPECT_EQ(store->readString(section, "TotalCost", ""), "0.00");
+}
+
 } // namespace
 } // namespace tollwick

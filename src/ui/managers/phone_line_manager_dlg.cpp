@@ -146,7 +146,7 @@ void CPhoneLineManagerDlg::ShowBillDay() {
 void CPhoneLineManagerDlg::OnBillDayChanged(int day) {
     if (list_->SelectedRow() < 0) return;
     const std::string key = PhoneLineKey(list_->SelectedSlot());
-    if (GetBillStartDay(app_.GetStore(), key) != day) SetBillStartDay(app_.GetStore(), key, day);
+    if (GetBillStartDay(app_.GetStore(), key) != day) ChangeBillStartDay(app_.GetStore(), key, day);
 }
 
 void CPhoneLineManagerDlg::SelectName(const std::string& name) {
