@@ -218,6 +218,25 @@ LimitProjection ProjectRunningCalls(ConfigStore& store, std::string_view callTyp
     return result;
 }
 
+PeriodTotals PeriodTotalsOfCalls(ConfigStore& store, std::string_view callTypeKey,
+                                 const std::vector<RunningCall>& calls, Moment now,
+                                 ScheduleSource& schedules) {
+    const std::string section = ScheduleSection(GetCurrentPhoneLine(store, false), callTypeKey);
+    const double storedCost = ReadAmountStoreText(store.readString(section, "TotalCost", "0.00"));
+    const long long storedSeconds =
+        ReadHoursStoreText(store.readString(section, "TotalHours", "0 0 0 0"))
+            .totalSecondsRounded();
+    double cost = storedCost;
+    long long seconds = storedSeconds;
+    for (const RunningCall& call : calls) {
+        const RunningCallCost priced = PriceRunningCall(call, store, now, schedules);
+        if (priced.callTypeKey.empty() || priced.callTypeKey != callTypeKey) continue;
+        cost += static_cast<double>(priced.periodCost) - storedCost;
+        seconds += priced.periodHours.totalSecondsRounded() - storedSeconds;
+    }
+    return {static_cast<float>(cost), TimeSpan::fromSeconds(seconds)};
+}
+
 std::string ProjectionText(const LimitProjection& p, Moment now) {
     switch (p.outcome) {
     case LimitProjection::Outcome::NoLimit: return {};

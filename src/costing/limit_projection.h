@@ -47,6 +47,17 @@ LimitProjection ProjectRunningCalls(ConfigStore& store, std::string_view callTyp
                                     const std::vector<RunningCall>& calls, Moment now,
                                     ScheduleSource& schedules);
 
+// The call type's stored period total with every running call of that type
+// among `calls` counted as the heartbeat counts one (cost or hours by the
+// limit's kind).
+struct PeriodTotals {
+    float cost = 0.0f;
+    TimeSpan hours;
+};
+PeriodTotals PeriodTotalsOfCalls(ConfigStore& store, std::string_view callTypeKey,
+                                 const std::vector<RunningCall>& calls, Moment now,
+                                 ScheduleSource& schedules);
+
 // "Limit reached at 21:42 (in 0:37:10)" (the date too when not today),
 // "Limit already passed", "Limit not reached this week" / "this month" /
 // "this bill"; empty without a limit.

@@ -15,6 +15,7 @@
 #include "costing/call_segment.h"
 #include "costing/currency.h"
 #include "costing/early_warning.h"
+#include "costing/limit_projection.h"
 #include "costing/rate_schedule.h"
 #include "costing/running_call.h"
 #include "costing/schedule_cache.h"
@@ -390,18 +391,25 @@ void CTollwickDlg::CheckSlot(std::size_t slot) {
     ActiveConnection* entry = app_.GetMonitor().FindConnection(handle);
     if (!entry) return;
 
-    const RunningCallCost priced =
-        PriceRunningCall({entry->entryName, entry->startTime, entry->startInstant}, store,
-                         Clock::current().moment(), *schedules_);
+    const Moment now = Clock::current().moment();
+    const RunningCallCost priced = PriceRunningCall(
+        {entry->entryName, entry->startTime, entry->startInstant}, store, now, *schedules_);
     entry->callCost = priced.callCost;
     if (priced.limitType == kHoursLimit) entry->periodHours = priced.periodHours;
     if (priced.limitType == kCostLimit) entry->periodCost = priced.periodCost;
 
     // The early warning is a notification of the tray, never a box.
-    if (const int percent = GetWarnPercent(store); percent != 0)
-        if (const auto early = TakeEarlyWarning(store, priced, percent, Clock::current().now()))
+    // The period's total counts every call of the type up now.
+    if (const int percent = GetWarnPercent(store); percent != 0 && priced.limitType != kNoLimit) {
+        RunningCallCost period = priced;
+        const PeriodTotals totals =
+            PeriodTotalsOfCalls(store, priced.callTypeKey, RunningCallsOf(app_), now, *schedules_);
+        period.periodCost = totals.cost;
+        period.periodHours = totals.hours;
+        if (const auto early = TakeEarlyWarning(store, period, percent, now.local))
             tray_.ShowNotification(QString::fromStdString(early->title),
                                    QString::fromStdString(early->text));
+    }
 
     QString warning;
     if (priced.limitExceeded && !app_.IsSlotWarned(slot)) {

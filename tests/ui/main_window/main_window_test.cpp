@@ -571,5 +571,27 @@ TEST_F(TrayTipLimitTest, TheTipSaysWhenTheLimitIsPassed) {
     EXPECT_EQ(TrayTipText("BT", 0, "limit passed"), "Tollwick (BT)");
 }
 
+// The early warning's share is of the period's total with every call of
+// the type up now: two calls at Peak's 0.03 a minute pass half of 10.00
+// after 84 minutes, each alone only after 167.
+TEST_F(TrayTipLimitTest, TheEarlyWarningCountsEveryCallUp) {
+    SetPhoneEntryCallType(Store(), "Home", "Local Call");
+    SetPhoneEntryCallType(Store(), "Work", "Local Call");
+    SetLimit("Local Call", kCostLimit, 0xF, 10.0f, 1);
+    Store().writeInt(kSettingsSection, "WarnPercent", 50);
+    Dial(1, "Home");
+    Dial(2, "Work");
+    const auto warned = [this] {
+        return Store().readString("PhoneLine1\\Costings\\Local Call", "EarlyWarningPeriod", "");
+    };
+    clock_.advanceSeconds(80 * 60);
+    Heartbeat();
+    EXPECT_EQ(warned(), "");
+    clock_.advanceSeconds(5 * 60);
+    Heartbeat();
+    EXPECT_EQ(warned(), "2026-12-01");
+    EXPECT_TRUE(Boxes().empty());
+}
+
 } // namespace
 } // namespace tollwick
