@@ -4,7 +4,7 @@
 # waits, and a tray that comes late still gets the icon. One scenario a run,
 # so that ctest runs them side by side.
 # Usage: heartbeat_e2e.sh SCENARIO TOLLWICK TOLLWICK_SIM TOLLWICK_CLI SCREENSHOT_DIR
-#   SCENARIO: warning | status | late-tray | purge | killed
+#   SCENARIO: warning | status | box-up | status-limit | late-tray | purge | killed
 set -uo pipefail
 
 scenario=$1 tollwick=$2 sim=$3 cli=$4 screens=$5
@@ -95,6 +95,60 @@ status)
   read -r _ other_end _ <<<"$(call_times "$other")"
   near "$other_end" "$other_down" $slack ||
     fail "$other logged as ending at $other_end, hung up at $other_down"
+  ;;
+
+box-up)
+  registered Work
+  start_trayer
+  start_tollwick
+  sim_dial Work
+  wait_for 15 call_connected Work || fail "Work did not connect: $("$sim" list)"
+
+  step "a call hung up under a box is in the log within two seconds, the box still up"
+  open_from_tray
+  driver press Tollwick Reports || fail "no Reports button"
+  driver wait 'Read Error' --containing 'no history' --timeout 10 || fail "no 'no history' box"
+  sim_hangup Work
+  wait_for 2 has_records 1 || fail "not logged within 2 s: $("$cli" log dump 2>&1)"
+  driver wait 'Read Error' --timeout 1 || fail "the box went away"
+  shot box-up-logged
+  driver press 'Read Error' OK || fail "could not close the box"
+  ;;
+
+status-limit)
+  registered Home Home2
+  cat >>"$store" <<'REG'
+
+[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
+"Peak Rate"="0.000000"
+"Off Peak Rate"="0.000000"
+"Weekend Rate"="0.000000"
+"Other Rate"="0.000000"
+"MinCallCost"="0.05"
+"LimitType"=dword:00000002
+"CostLimit"="0.07"
+"CostRateLimitFlags"=dword:0000000f
+REG
+  start_trayer
+  start_tollwick
+  sim_dial Home
+  sim_dial Home2
+  wait_for 15 connected 2 || fail "the calls did not connect: $("$sim" list)"
+
+  step "Home ends while the Status dialog shows Home2: Home2 is warned about at once"
+  open_from_tray
+  driver press Tollwick Status || fail "no Status button"
+  status_shown() { driver windows | grep -qxE 'Home|Home2'; }
+  wait_for 10 status_shown || fail "no Connection Status dialog"
+  driver windows | grep -qx Home2 || driver press Home Next || fail "could not step to Home2"
+  driver wait Home2 --timeout 5 || fail "the dialog does not show Home2"
+  sim_hangup Home
+  driver wait 'Oh dear' --containing 'entry Home2 has been exceeded' --timeout 5 ||
+    fail "no warning about Home2 while the dialog is open"
+  driver wait Home2 --timeout 1 || fail "the Status dialog went away"
+  shot status-limit-warning
+  [ "$(logged)" -eq 1 ] || fail "Home is not logged: $("$cli" log dump 2>&1)"
+  driver press 'Oh dear' No || fail "could not answer the warning"
   ;;
 
 late-tray)
@@ -216,7 +270,7 @@ REG
   ;;
 
 *)
-  echo "usage: heartbeat_e2e.sh warning|status|late-tray|purge|killed TOLLWICK SIM CLI SCREENS"
+  echo "usage: heartbeat_e2e.sh warning|status|box-up|status-limit|late-tray|purge|killed TOLLWICK SIM CLI SCREENS"
   exit 2
   ;;
 esac

@@ -385,6 +385,38 @@ TEST_F(ConnectionStatusDlgTest, YesAfterTheOthersEndedMeanwhileClosesInsteadOfSh
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// Two calls of one call type on a cost limit of 0.07, 0.05 a call: Home
+// ends while the dialog, run modally, shows Home2. Home's cost reaches the
+// limit total at once, and Home2 is warned about with the dialog still up.
+TEST_F(ConnectionStatusDlgTest, ACallEndingWhileItIsUpCountsTowardsTheLimitAtOnce) {
+    const char* section = "PhoneLine1\\Costings\\Local Call";
+    for (const char* entry : {"Home", "Home2"}) SetPhoneEntryCallType(Store(), entry, "Local Call");
+    for (const char* band : {"Peak Rate", "Off Peak Rate", "Weekend Rate", "Other Rate"})
+        Store().writeString(section, band, "0.000000");
+    Store().writeString(section, "MinCallCost", "0.05");
+    SetLimit("Local Call", kCostLimit, 15, 0.07f, 1);
+    Dial(1, "Home");
+    Dial(2, "Home2");
+    Heartbeat();
+    ASSERT_TRUE(boxes_.Shown().empty());
+    auto dialog = Open();
+    app_->EnterModal(); // as when it runs from the Status button
+    QTest::mouseClick(Button(*dialog, names::kNext), Qt::LeftButton);
+    ASSERT_EQ(dialog->windowTitle(), "Home2");
+    boxes_.PresetAnswers({MessageAnswer::No}); // no hang-up
+
+    clock_.advanceSeconds(30);
+    HangUp(1);
+    ASSERT_TRUE(WaitFor([&] { return LoggedCalls().size() == 1; }));
+    EXPECT_EQ(Store().readString(section, "TotalCost", ""), "0.050000");
+    Heartbeat();
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    EXPECT_EQ(boxes_.Shown()[0].text, "The 0.07 cost limit for entry Home2 has been exceeded!");
+    EXPECT_EQ(Text(*dialog, names::kPeriodTotal), "0.10");
+    app_->LeaveModal();
+}
+
 // The heartbeat's own timer drives the polls: a call that ends while the
 // dialog's question about another one waits is logged to the second it ended.
 TEST_F(ConnectionStatusDlgTest, ACallEndingWhileTheQuestionWaitsIsLoggedAsItEnded) {
