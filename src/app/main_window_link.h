@@ -6,6 +6,7 @@
 
 #include "monitor/active_connection.h"
 
+class QString;
 class QWidget;
 
 namespace tollwick {
@@ -23,6 +24,8 @@ public:
     // reason); taken back once they have been.
     virtual void ShowSettingsNotSavedMessage(const std::string& /*reason*/) {}
     virtual void ClearSettingsNotSavedMessage() {}
+    // A line the Messages area keeps until the user has seen the window.
+    virtual void ShowNotice(const QString& text) = 0;
     // Hands an ended connection's copy to an open Connection Status dialog.
     virtual void TellStatusDialogConnectionEnded(const ActiveConnection& copy) = 0;
     // The owner of message boxes shown for the application.

@@ -17,6 +17,7 @@
 #include "calllog/log_file.h"
 #include "calllog/log_purge.h"
 #include "calllog/pending_calls.h"
+#include "calllog/running_calls.h"
 #include "costing/cost_limits.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
@@ -58,6 +59,8 @@ CTollwickApp::~CTollwickApp() {
     termination_.reset();
     FinishStartUp();
     SaveUnsavedStore(true);
+    // Calls still up stay kept, seen up to now: the next start continues or logs them.
+    KeepRunningCalls();
     // The monitor's callbacks point here; the monitor goes first.
     events_.reset();
     monitor_.reset();
@@ -117,6 +120,13 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     // Calls an earlier run could not write (a full disk) are logged first.
     finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));
     if (finishedCalls_->restoreKept() > 0) TellAfterDrain(finishedCalls_->drain());
+    // Then those still up when it ended go on, or are logged when gone: before
+    // start-up's store changes are held back, so that their limit totals are
+    // stored with them.
+    remoteAccess_ = environment.remoteAccess ? std::move(environment.remoteAccess)
+                                             : CreateRemoteAccessFromEnvironment();
+    monitor_ = std::make_unique<CConnectionMonitor>(remoteAccess_.get());
+    ResumeRunningCalls();
     // The printer-settings path joins the log path here.
 
     // Defaults written for missing settings, new phone lines and the
@@ -135,9 +145,6 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     // component object model to initialise on this platform.
     steps_.push_back("palette");
 
-    remoteAccess_ = environment.remoteAccess ? std::move(environment.remoteAccess)
-                                             : CreateRemoteAccessFromEnvironment();
-    monitor_ = std::make_unique<CConnectionMonitor>(remoteAccess_.get());
     ConnectionEventHooks hooks;
     hooks.activeCountChanged = [this](int count) {
         if (mainWindow_) {
@@ -145,6 +152,8 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
             mainWindow_->UpdateStatusButton(count);
         }
     };
+    // A call started: on disk at once, with its true start.
+    hooks.connectionStarted = [this](ConnectionHandle) { KeepRunningCalls(); };
     hooks.isRegistered = [this](const std::string& entry) {
         return IsPhoneEntryRegistered(*store_, entry);
     };
@@ -160,6 +169,8 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     hooks.postFinishedCall = [this](std::optional<std::size_t>,
                                     std::unique_ptr<ActiveConnection> copy) {
         PostFinishedCall(std::move(copy));
+        // Let go of on disk only once its hand-off has kept it.
+        KeepRunningCalls();
     };
     events_ = std::make_unique<ConnectionEvents>(*monitor_, std::move(hooks));
     events_->Connect();
@@ -179,6 +190,7 @@ void CTollwickApp::RemoveStaleFiles() {
     RemoveStaleTemporaryFiles({store_->filePath(), logPath_});
     for (const std::string& pending : PendingCallPaths(logPath_))
         RemoveStaleOwnedTemporaryFiles(pending);
+    RemoveStaleOwnedTemporaryFiles(RunningCallsPath(logPath_));
 }
 
 void CTollwickApp::FinishStartUp() { startUpChanges_.reset(); }

@@ -34,6 +34,7 @@ namespace tollwick {
 
 class CConnectionMonitor;
 class ConnectionEvents;
+class RunningCallsKeeper;
 
 inline constexpr const char* kAppTitle = "Tollwick";
 inline constexpr const char* kAlreadyRunningText = "Tollwick is already running!";
@@ -114,6 +115,16 @@ public:
     void DrainFinishedCallsAtExit();
     std::size_t QueuedFinishedCalls() const;
 
+    // The calls that are up, kept on disk (running_calls.h). After every
+    // poll: kept calls of an earlier run the monitor did not find again are
+    // logged, and the file is written when due.
+    void AfterPoll();
+    // Writes the running calls now: a call started or ended, Tollwick ends.
+    void KeepRunningCalls();
+    // What the Messages area is to say about calls an earlier run kept
+    // (empty: nothing); taken once.
+    std::string TakeContinuationNotice();
+
     // Slots and their limit-warning flags.
     std::size_t GetSlotCount() const;
     ConnectionHandle GetSlotHandle(std::size_t slot) const;
@@ -167,6 +178,10 @@ private:
     void SaveUnsavedStore(bool atExit);
     void InstallTerminationHandlers();
     void RemoveStaleFiles();
+    // Start-up, before the first poll: calls an earlier run kept while they
+    // were up go on or are logged.
+    void ResumeRunningCalls();
+    void NoteCallsLoggedAtLastSeen(std::size_t count);
 
     InstanceLock lock_;
     std::vector<std::string> steps_;
@@ -176,6 +191,8 @@ private:
     std::unique_ptr<CConnectionMonitor> monitor_;
     std::unique_ptr<ConnectionEvents> events_;
     std::unique_ptr<FinishedCallQueue> finishedCalls_;
+    std::unique_ptr<RunningCallsKeeper> runningCalls_;
+    std::string continuationNotice_;
     UnregisteredEntries unregistered_;
     GeneralSettings settings_;
     CommandLine commandLine_;

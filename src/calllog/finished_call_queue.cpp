@@ -30,6 +30,13 @@ void FinishedCallQueue::push(ActiveConnection copy) {
     keepChanged();
 }
 
+void FinishedCallQueue::pushStamped(FinishedCall call) {
+    call.stamped = true;
+    calls_.push_back(std::move(call));
+    changed_ = true;
+    keepChanged();
+}
+
 void FinishedCallQueue::keepChanged() {
     if (changed_ && keeping_.keep) {
         changed_ = false;

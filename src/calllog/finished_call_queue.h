@@ -47,6 +47,9 @@ public:
     // Queues an ended call, stamped with its end time and phone line, and
     // hands the calls waiting to keep.
     void push(ActiveConnection copy);
+    // Queues a call whose end and phone line are already fixed (a call an
+    // earlier run kept while it was up), and hands the calls waiting to keep.
+    void pushStamped(FinishedCall call);
 
     struct DrainResult {
         size_t logged = 0;   // calls logged by this drain

@@ -27,6 +27,9 @@ struct ActiveConnection {
     DateTime startTime;
     std::optional<Instant> startInstant; // the true start, stamped with startTime
     TimeSpan periodHours;                // estimated limit-period hours including this call
+    std::string identity;                // the backend's identity of the connection
+    bool startFromLink = false; // already connected: timed from when the backend says it came up
+    bool resumed = false;       // a call kept on disk by an earlier run, timed from its true start
 };
 
 // The true start of a call: the stamped instant, or the start time read as

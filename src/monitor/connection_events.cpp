@@ -11,6 +11,7 @@ void ConnectionEvents::OnNewConnection(ConnectionHandle handle) {
     // A handle holds at most one slot, even if it were reported twice.
     if (!slots_.Find(handle)) slots_.Assign(handle);
     if (hooks_.activeCountChanged) hooks_.activeCountChanged(monitor_.GetActiveCount());
+    if (hooks_.connectionStarted) hooks_.connectionStarted(handle);
 
     const ActiveConnection* entry = monitor_.FindConnection(handle);
     if (!entry) return;

@@ -19,6 +19,8 @@ namespace tollwick {
 struct ConnectionEventHooks {
     // The monitor's active count after a change (tray tool-tip, Status button).
     std::function<void(int activeCount)> activeCountChanged;
+    // A connection has become active (after its slot is given).
+    std::function<void(ConnectionHandle handle)> connectionStarted;
     // Whether a phone entry is registered to a call type.
     std::function<bool(const std::string& entryName)> isRegistered;
     // Appends to the unregistered list; true when the name was not there yet.

@@ -1,5 +1,6 @@
 #include "monitor/connection_monitor.h"
 
+#include <algorithm>
 #include <span>
 #include <thread>
 
@@ -114,6 +115,35 @@ void CConnectionMonitor::AppendPending(const RemoteConnectionInfo& info, int32_t
     table_.push_back(Tracked{std::move(entry), false});
 }
 
+// The start of a call that has just become active: now, unless it is a call
+// an earlier run kept, or was already up and the backend knows since when.
+void CConnectionMonitor::StampStart(ActiveConnection& entry) {
+    const Moment now = Clock::current().moment();
+    entry.startTime = now.local;
+    entry.startInstant = now.instant;
+    ConnectionOrigin origin;
+    if (access_->GetConnectionOrigin(entry.hConnection, origin) != remote_error::kSuccess)
+        origin = ConnectionOrigin{};
+    entry.identity = origin.identity;
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const KeptStart& k) {
+        return k.identity.empty() ? origin.identity.empty() && k.entryName == entry.entryName
+                                  : k.identity == origin.identity;
+    });
+    if (kept != kept_.end() && kept->startInstant <= now.instant) {
+        entry.startTime = kept->startTime;
+        entry.startInstant = kept->startInstant;
+        entry.alreadyConnected = 0;
+        entry.resumed = true;
+        kept_.erase(kept);
+        return;
+    }
+    if (entry.alreadyConnected && origin.upSince && *origin.upSince <= now.instant) {
+        entry.startTime = LocalDateTimeOf(*origin.upSince);
+        entry.startInstant = origin.upSince;
+        entry.startFromLink = true;
+    }
+}
+
 // An active entry has ended: marked before it is reported, the cursor moved
 // on, then the trace line and the disconnection callback.
 void CConnectionMonitor::MarkEnded(std::size_t index) {
@@ -184,9 +214,7 @@ void CConnectionMonitor::Poll() {
             MarkEnded(static_cast<std::size_t>(index));
         } else if (status.state >= remote_state::kDeviceConnected && !IsActive(entry) &&
                    !table_[static_cast<std::size_t>(index)].finished) {
-            const Moment now = Clock::current().moment();
-            entry.startTime = now.local;
-            entry.startInstant = now.instant;
+            StampStart(entry);
             entry.ended = 0;
             if (current_ == kNoCurrent) current_ = static_cast<uint16_t>(index);
             Trace("New Connection\n");
@@ -236,6 +264,12 @@ int CConnectionMonitor::GetActiveCount() const {
     for (const auto& tracked : table_)
         if (IsActive(*tracked.entry)) ++count;
     return count;
+}
+
+void CConnectionMonitor::ForEachActive(
+    const std::function<void(const ActiveConnection&)>& visit) const {
+    for (const auto& tracked : table_)
+        if (IsActive(*tracked.entry)) visit(*tracked.entry);
 }
 
 ActiveConnection* CConnectionMonitor::GetCurrentConnection() {

@@ -17,6 +17,15 @@
 
 namespace tollwick {
 
+// A call an earlier run kept on disk whose connection was still up at start:
+// when the monitor sees that connection become active it takes this start.
+struct KeptStart {
+    std::string identity; // the backend's; empty: matched by entry name
+    std::string entryName;
+    DateTime startTime;
+    Instant startInstant;
+};
+
 class CConnectionMonitor {
 public:
     using Callback = std::function<void(ConnectionHandle)>;
@@ -41,12 +50,20 @@ public:
 
     void Poll();
 
+    // Starts of calls still up from an earlier run, each taken once by the
+    // connection it names.
+    void SetKeptStarts(std::vector<KeptStart> kept) { kept_ = std::move(kept); }
+    const std::vector<KeptStart>& KeptStarts() const { return kept_; }
+    void ClearKeptStarts() { kept_.clear(); }
+
     ActiveConnection* FindConnection(ConnectionHandle handle);
     // Every field but seenThisPoll; false (destination untouched) when not tracked.
     bool CopyConnection(ConnectionHandle handle, ActiveConnection& destination) const;
     void RemoveConnection(ConnectionHandle handle);
 
     int GetActiveCount() const;
+    // Each active entry, in table order.
+    void ForEachActive(const std::function<void(const ActiveConnection&)>& visit) const;
     ActiveConnection* GetCurrentConnection();
     ActiveConnection* GetNextConnection();
     ActiveConnection* GetPreviousConnection();
@@ -74,6 +91,7 @@ private:
     bool WaitForRelease(ConnectionHandle handle);
     void AppendPending(const RemoteConnectionInfo& info, int32_t state);
     std::string PhoneNumberOf(const std::string& entryName);
+    void StampStart(ActiveConnection& entry);
 
     RemoteAccess* access_;
     std::vector<Tracked> table_;
@@ -83,6 +101,7 @@ private:
     TraceSink trace_;
     std::chrono::milliseconds releaseWait_ = kDefaultReleaseWait;
     std::vector<RemoteConnectionInfo> buffer_; // what the backend listed, kept for the next poll
+    std::vector<KeptStart> kept_;
 };
 
 // The phone number text of a phonebook entry: "(AREA) LOCAL" when the entry

@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "platform/instant.h"
 
 namespace tollwick {
 
@@ -62,6 +65,15 @@ struct PhonebookEntry {
     uint32_t options = 0;
 };
 
+// What a backend knows of where a connection came from: an identity that
+// names this one connection for as long as it is up, the same to every
+// process that asks (so that a call kept on disk is found again after a
+// restart), and when its link came up.
+struct ConnectionOrigin {
+    std::string identity;           // empty: the backend cannot tell
+    std::optional<Instant> upSince; // nothing: not known
+};
+
 class RemoteAccess {
 public:
     virtual ~RemoteAccess() = default;
@@ -77,6 +89,12 @@ public:
     virtual uint32_t GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) = 0;
     // Asks for the connection to be ended; it ends when the backend reports it.
     virtual uint32_t HangUp(RemoteHandle handle) = 0;
+    // The identity and up time of a listed connection; kInvalidHandle once it
+    // has been released. A backend that cannot tell leaves both empty.
+    virtual uint32_t GetConnectionOrigin(RemoteHandle /*handle*/, ConnectionOrigin& origin) {
+        origin = ConnectionOrigin{};
+        return remote_error::kSuccess;
+    }
 };
 
 } // namespace tollwick

@@ -1,5 +1,5 @@
 #pragma once
-// Requests from outside the program that it end: SIGTERM and SIGINT on POSIX;
+// Requests from outside the program that it end: SIGTERM, SIGINT and SIGHUP on POSIX;
 // on Windows Ctrl+C, Ctrl+Break and the close of its console, the user's
 // logoff and the system's shutdown (a windowed program also learns of the
 // session's end from its window system).

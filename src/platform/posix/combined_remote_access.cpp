@@ -73,4 +73,8 @@ uint32_t CombinedRemoteAccess::HangUp(RemoteHandle handle) {
     return BackendOf(handle)->HangUp(handle >> 1);
 }
 
+uint32_t CombinedRemoteAccess::GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) {
+    return BackendOf(handle)->GetConnectionOrigin(handle >> 1, origin);
+}
+
 } // namespace tollwick

@@ -20,6 +20,7 @@ public:
     uint32_t GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) override;
     uint32_t GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) override;
     uint32_t HangUp(RemoteHandle handle) override;
+    uint32_t GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) override;
 
 private:
     RemoteAccess* BackendOf(RemoteHandle handle) const;

@@ -25,6 +25,7 @@ constexpr uint32_t kDeviceTypePpp = 23;
 struct Value {
     std::string text;
     uint32_t number = 0;
+    uint64_t wide = 0; // a 64-bit number
     std::vector<std::string> list;
 };
 using Dict = std::map<std::string, Value>;
@@ -45,6 +46,8 @@ int ReadVariant(sd_bus_message* m, Value& value) {
         if (r >= 0 && s) value.text = s;
     } else if (c == "u") {
         r = sd_bus_message_read_basic(m, 'u', &value.number);
+    } else if (c == "t") {
+        r = sd_bus_message_read_basic(m, 't', &value.wide);
     } else if (c == "b") {
         int b = 0;
         r = sd_bus_message_read_basic(m, 'b', &b);
@@ -291,6 +294,10 @@ bool NmRemoteAccess::Discover(const std::string& path, Tracked& found) {
     found.deviceName =
         !device["Driver"].text.empty() ? device["Driver"].text : device["Interface"].text;
     if (type == "gsm" || type == "cdma") found.number = settings[type]["number"].text;
+    // The settings' timestamp is when the connection last came up fully (and
+    // is moved on while it stays up): only a connection already up has one of
+    // its own.
+    if (found.state == kActivated) found.activatedAt = settings["connection"]["timestamp"].wide;
     found.handle = nextHandle_++;
     if (nextHandle_ == 0) nextHandle_ = 1;
     return true;
@@ -450,6 +457,16 @@ uint32_t NmRemoteAccess::GetEntryProperties(const std::string& entryName, Phoneb
         return remote_error::kSuccess;
     }
     return remote_error::kCannotFindEntry;
+}
+
+uint32_t NmRemoteAccess::GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) {
+    const Tracked* t = Find(handle);
+    if (!t) return remote_error::kInvalidHandle;
+    origin = ConnectionOrigin{};
+    origin.identity = "nm:" + t->uuid + ":" + t->path;
+    if (t->activatedAt > 0 && t->activatedAt < (1ULL << 40))
+        origin.upSince = Instant{static_cast<long long>(t->activatedAt)};
+    return remote_error::kSuccess;
 }
 
 uint32_t NmRemoteAccess::HangUp(RemoteHandle handle) {

@@ -49,6 +49,9 @@ public:
     uint32_t GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) override;
     // kGeneralFailure when NetworkManager refuses or does not answer in time.
     uint32_t HangUp(RemoteHandle handle) override;
+    // "nm:UUID:PATH" of the active connection, up since the connection's
+    // timestamp when it was already up as it was first seen.
+    uint32_t GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) override;
 
     // Whether the last poll reached NetworkManager.
     bool Reachable() const { return reachable_; }
@@ -60,7 +63,8 @@ private:
         std::string path; // the active connection's object path; empty until found again
         std::string uuid;
         std::string entryName, deviceType, deviceName, number;
-        uint32_t state = 0; // NetworkManager's activation state
+        uint32_t state = 0;       // NetworkManager's activation state
+        uint64_t activatedAt = 0; // seconds since 1970; 0: not known
         bool gone = false;
         bool listed = false, reported = false; // once ended
     };

@@ -243,6 +243,7 @@ struct Options {
 struct PidFileInfo {
     std::string interfaceName;
     std::string linkName;
+    int64_t modifiedSeconds = 0; // the newest of its pid files
 };
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
@@ -286,11 +287,15 @@ std::map<pid_t, PidFileInfo> ReadPidFiles(const std::string& runDir, const std::
             (!IsPlainName(stem) || ::lstat((netDir + "/" + stem).c_str(), &st) != 0))
             continue;
         std::vector<std::string> lines;
-        stamps.emplace_back(name, StampPath(runDir + "/" + name));
+        const PathStamp stamp = StampPath(runDir + "/" + name);
+        stamps.emplace_back(name, stamp);
         if (!ReadLines(runDir + "/" + name, lines)) continue;
         const std::optional<pid_t> pid = PidOf(lines[0]);
         if (!pid) continue;
         PidFileInfo& info = found[*pid];
+        if (stamp.valid)
+            info.modifiedSeconds =
+                std::max<int64_t>(info.modifiedSeconds, stamp.changedNs / 1'000'000'000);
         if (isLink) {
             info.linkName = stem.substr(4);
             if (lines.size() > 1 && !Trim(lines[1]).empty() && info.interfaceName.empty())
@@ -481,6 +486,20 @@ bool PppdRemoteAccess::StillRunning(const Process& process) const {
     return startTime && *startTime == process.startTime;
 }
 
+std::optional<Instant> PppdRemoteAccess::StartInstantOf(const Process& process) const {
+    // The boot time is the "btime" line of the kernel's stat file.
+    std::string stat;
+    if (!ReadShortFile(settings_.procDir + "/stat", kCmdlineLimit, stat)) return std::nullopt;
+    std::optional<unsigned long long> bootSeconds;
+    for (const std::string& line : Lines(stat))
+        if (line.rfind("btime ", 0) == 0) bootSeconds = ParseUnsigned(Trim(line.substr(6)));
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (!bootSeconds || ticks <= 0 || *bootSeconds > (1ULL << 40)) return std::nullopt;
+    const unsigned long long afterBoot = process.startTime / static_cast<unsigned long long>(ticks);
+    if (afterBoot > (1ULL << 40)) return std::nullopt;
+    return Instant{static_cast<long long>(*bootSeconds + afterBoot)};
+}
+
 PppdRemoteAccess::Interface PppdRemoteAccess::ReadInterface(const std::string& name,
                                                             bool withCounters) const {
     Interface i;
@@ -613,6 +632,7 @@ void PppdRemoteAccess::Refresh() {
             }
             if (it->fixedInterface.empty() && !info.interfaceName.empty())
                 it->interfaceName = info.interfaceName;
+            it->pidFileSeconds = info.modifiedSeconds;
             if (it->entryName.empty())
                 it->entryName = !info.linkName.empty() ? info.linkName : it->interfaceName;
         }
@@ -700,6 +720,21 @@ uint32_t PppdRemoteAccess::GetEntryProperties(const std::string& entryName, Phon
     }
     if (number.empty()) number = DialledNumberIn(options, telephone);
     entry.localPhoneNumber = number;
+    return remote_error::kSuccess;
+}
+
+uint32_t PppdRemoteAccess::GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) {
+    const Process* p = ProcessOf(handle);
+    if (!p) return remote_error::kInvalidHandle;
+    const Link& link = p->ended && p->ended->handle == handle ? *p->ended : p->link;
+    origin = ConnectionOrigin{};
+    origin.identity = "pppd:" + std::to_string(p->pid) + ":" + std::to_string(p->startTime) + ":" +
+                      std::to_string(link.interfaceIndex);
+    // A redial under "persist" makes a new pid file for its unit: the later
+    // time is this link's.
+    origin.upSince = StartInstantOf(*p);
+    if (p->pidFileSeconds > 0 && (!origin.upSince || p->pidFileSeconds > origin.upSince->seconds))
+        origin.upSince = Instant{p->pidFileSeconds};
     return remote_error::kSuccess;
 }
 

@@ -54,6 +54,10 @@ public:
     uint32_t GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) override;
     // SIGTERM, only while the process id still belongs to the tracked pppd.
     uint32_t HangUp(RemoteHandle handle) override;
+    // "pppd:PID:START:IFINDEX" (the process, its start time in clock ticks
+    // after boot, the link's interface index), up since the later of the
+    // process's start and its pid file's last change.
+    uint32_t GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) override;
 
 private:
     enum class Phase { Dialling, DeviceConnected, Connected, Ended };
@@ -88,6 +92,7 @@ private:
         std::string deviceName;
         std::string fixedInterface; // named by the options (unit, ifname)
         std::string interfaceName;  // the one in use, once known
+        int64_t pidFileSeconds = 0; // when its pid files last changed (0: not known)
         bool demand = false;
         int64_t idleMs = 0;
         Link link;
@@ -99,6 +104,8 @@ private:
     // The start time of a pppd process; nothing when the pid is not a pppd.
     std::optional<unsigned long long> StartTimeOf(pid_t pid) const;
     bool StillRunning(const Process& process) const;
+    // When the process started, from its start time and the boot time.
+    std::optional<Instant> StartInstantOf(const Process& process) const;
     std::optional<Process> Discover(pid_t pid) const;
     Interface ReadInterface(const std::string& name, bool withCounters) const;
     void Advance(Process& process);

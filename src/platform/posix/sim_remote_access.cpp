@@ -76,6 +76,18 @@ uint32_t SimRemoteAccess::GetEntryProperties(const std::string& entryName, Phone
     return remote_error::kSuccess;
 }
 
+uint32_t SimRemoteAccess::GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) {
+    const std::vector<sim::SimConnection>& all = Connections();
+    auto c = std::find_if(all.begin(), all.end(),
+                          [handle](const sim::SimConnection& s) { return s.handle == handle; });
+    if (c == all.end() || !sim::SimStateAt(*c, Now())) return remote_error::kInvalidHandle;
+    // The handle alone may come again once the state folder is made afresh.
+    origin.identity = "sim:" + std::to_string(c->handle) + ":" + std::to_string(c->dialledAtMs);
+    const int64_t connectedMs = c->dialledAtMs + c->connectAfterMs;
+    origin.upSince = Instant{connectedMs >= 0 ? connectedMs / 1000 : (connectedMs - 999) / 1000};
+    return remote_error::kSuccess;
+}
+
 uint32_t SimRemoteAccess::HangUp(RemoteHandle handle) {
     const int64_t now = Now();
     std::optional<sim::SimConnection> c = sim::LoadSimConnection(dir_, handle);

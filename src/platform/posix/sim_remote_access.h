@@ -27,6 +27,8 @@ public:
     uint32_t GetEntryProperties(const std::string& entryName, PhonebookEntry& entry) override;
     // Ends the simulated call: Disconnected for a second, then released.
     uint32_t HangUp(RemoteHandle handle) override;
+    // "sim:HANDLE:DIALLED-AT", up since the call's device connected.
+    uint32_t GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) override;
 
     const std::string& StateDir() const { return dir_; }
 

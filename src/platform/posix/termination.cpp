@@ -36,12 +36,14 @@ public:
         action.sa_flags = SA_RESTART;
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr); // the terminal it ran in was closed
         thread_ = std::thread([this] { Run(); });
     }
 
     ~SignalPipeWatch() override {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         requestFd.store(-1);
         [[maybe_unused]] const ssize_t written = write(writeFd_, &kStop, 1);
         thread_.join();

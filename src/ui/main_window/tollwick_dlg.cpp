@@ -143,6 +143,7 @@ void CTollwickDlg::Initialise() {
     initialised_ = true;
 
     ClearMessages();
+    ShowNotice(QString::fromStdString(app_.TakeContinuationNotice()));
     TryCreateTray();
     if (!tray_.IsEnabled()) trayRetry_.start();
     UpdateTrayTip(app_.GetMonitor().GetActiveCount());
@@ -215,13 +216,28 @@ void CTollwickDlg::UpdateStatusButton(int activeCount) {
 }
 
 void CTollwickDlg::ShowNewEntriesMessage() {
-    messagesText_ = qs(main_texts::kMessagesNewEntries);
-    messages_->setText(messagesText_);
+    newEntries_ = true;
+    UpdateMessages();
     if (app_.GetUnregisteredEntries().size() == 1) OpenMainWindow();
 }
 
 void CTollwickDlg::ClearMessages() {
-    messagesText_ = qs(main_texts::kMessagesNone);
+    newEntries_ = false;
+    UpdateMessages();
+}
+
+void CTollwickDlg::ShowNotice(const QString& text) {
+    if (text.isEmpty()) return;
+    notice_ = text;
+    UpdateMessages();
+}
+
+void CTollwickDlg::UpdateMessages() {
+    if (newEntries_)
+        messagesText_ = qs(main_texts::kMessagesNewEntries);
+    else
+        messagesText_ = qs(notice_.isEmpty() ? main_texts::kMessagesNone : "Messages:");
+    if (!notice_.isEmpty()) messagesText_ += QLatin1Char('\n') + notice_;
     messages_->setText(messagesText_);
 }
 
@@ -257,6 +273,11 @@ void CTollwickDlg::HideToTray() {
         // No tray to come back from: minimised to the taskbar instead.
         setWindowState(windowState() | Qt::WindowMinimized);
         return;
+    }
+    // A notice seen goes with the window.
+    if (isVisible() && !notice_.isEmpty()) {
+        notice_.clear();
+        UpdateMessages();
     }
     hide();
     shownFromTray_ = false;
@@ -370,6 +391,7 @@ void CTollwickDlg::OnTimerTick() {
 
     CConnectionMonitor& monitor = app_.GetMonitor();
     monitor.Poll();
+    app_.AfterPoll();
 
     // Nothing here waits on the user: boxes are shown once the tick has
     // returned, so ticks keep coming while any of them is up.

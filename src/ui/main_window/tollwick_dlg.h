@@ -91,6 +91,7 @@ public:
     void ClearMessages() override;
     void ShowSettingsNotSavedMessage(const std::string& reason) override;
     void ClearSettingsNotSavedMessage() override;
+    void ShowNotice(const QString& text) override;
     void TellStatusDialogConnectionEnded(const ActiveConnection& copy) override;
     QWidget* OwnerWindow() override { return this; }
 
@@ -147,6 +148,7 @@ private:
     void TryCreateTray();
     void CheckSlot(std::size_t slot);
     void RunPurgeDecision();
+    void UpdateMessages();
 
     CTollwickApp& app_;
     std::unique_ptr<ScheduleSource> schedules_; // the heartbeat's schedules
@@ -154,6 +156,8 @@ private:
     QLabel* messages_ = nullptr;
     QString messagesText_;
     QString messagesBeforeNotSaved_; // shown again once the settings are saved
+    bool newEntries_ = false; // the new-phone-numbers message is up
+    QString notice_;          // kept until the window is put away after it was seen
     CColourButton* status_ = nullptr;
     CSystemTray tray_;
     QMenu* exportedMenu_ = nullptr;
