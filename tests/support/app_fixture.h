@@ -44,7 +44,7 @@ protected:
     CTollwickApp::StartResult Start(QStringList arguments = {QStringLiteral("tollwick"),
                                                              QStringLiteral("/Embedding")}) {
         CTollwickApp::Environment environment;
-        auto access = std::make_unique<FakeRemoteAccess>();
+        auto access = nextAccess_ ? std::move(nextAccess_) : std::make_unique<FakeRemoteAccess>();
         access_ = access.get();
         environment.remoteAccess = std::move(access);
         const auto result = app_->StartUp(arguments, std::move(environment));
@@ -95,6 +95,8 @@ protected:
     std::unique_ptr<CTollwickApp> app_ = std::make_unique<CTollwickApp>();
     FakeRemoteAccess* access_ = nullptr;
     std::unique_ptr<ModalWatchdog> watchdog_;
+    // The backend the next Start() takes (connections up before the start).
+    std::unique_ptr<FakeRemoteAccess> nextAccess_;
 };
 
 } // namespace tollwick::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ public:
         bool released = false;        // status answers kInvalidHandle
         int releaseAfterQueries = -1; // >= 0: released after that many more queries
         uint32_t statusError = 0;     // non-zero: the status query fails with it
+        ConnectionOrigin origin;      // identity and up time, as a backend tells them
     };
 
     void Add(RemoteHandle handle, const std::string& entryName, int32_t state,
@@ -44,6 +46,10 @@ public:
         c->releaseAfterQueries = queriesBeforeRelease;
     }
     void FailStatus(RemoteHandle handle, uint32_t error) { Find(handle)->statusError = error; }
+    void SetOrigin(RemoteHandle handle, const std::string& identity,
+                   std::optional<Instant> upSince = std::nullopt) {
+        Find(handle)->origin = {identity, upSince};
+    }
     void SetPhonebook(const std::string& entryName, PhonebookEntry entry) {
         phonebook_[entryName] = entry;
     }
@@ -92,6 +98,13 @@ public:
         auto it = phonebook_.find(entryName);
         if (it == phonebook_.end()) return remote_error::kCannotFindEntry;
         entry = it->second;
+        return remote_error::kSuccess;
+    }
+
+    uint32_t GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) override {
+        Connection* c = Find(handle);
+        if (!c || c->released) return remote_error::kInvalidHandle;
+        origin = c->origin;
         return remote_error::kSuccess;
     }
 

@@ -112,6 +112,11 @@ std::vector<ControlDesign> StatusDialogControls() {
                          Qt::AlignHCenter | Qt::AlignTop, kWordWrap | kHidden,
                          "Best time possible, because connection was already active when "
                          "Tollwick was started."),
+        // In the same place: a connection already up whose start the system told.
+        ValueFieldDesign(n::kLinkStartNote, "Start time note", {19, 190, 202, 18},
+                         Qt::AlignHCenter | Qt::AlignTop, kWordWrap | kHidden,
+                         "Start time as the system reported it, because connection was already "
+                         "active when Tollwick was started."),
         ColourButtonDesign(n::kPrevious, "&Previous <<", {7, 223, 60, 20}, {}, 0, "Previous"),
         ColourButtonDesign(n::kOk, "&OK", {91, 223, 60, 20}, {}, kDefault),
         ColourButtonDesign(n::kNext, "&Next >>", {175, 223, 60, 20}, {}, 0, "Next"),
@@ -160,6 +165,7 @@ void CConnectionStatusDlg::BuildControls(DialogBaseUnits units) {
     limitValue_ = label(n::kLimitValue);
     bestTimeNote_ = label(n::kBestTimeNote);
     limitProjection_ = label(n::kLimitProjection);
+    linkStartNote_ = label(n::kLinkStartNote);
     previousButton_ = FindControl<CColourButton>(*this, n::kPrevious);
     okButton_ = FindControl<CColourButton>(*this, n::kOk);
     nextButton_ = FindControl<CColourButton>(*this, n::kNext);
@@ -244,7 +250,8 @@ int CConnectionStatusDlg::ShowConnection(Which which) {
     texts_->deviceType = DeviceTypeText(shown_.deviceType);
     texts_->duration = RunningDuration(shown_, now);
     texts_->caption = StatusCaption(shown_.entryName);
-    bestTimeNote_->setVisible(shown_.alreadyConnected != 0);
+    bestTimeNote_->setVisible(shown_.alreadyConnected != 0 && !shown_.startFromLink);
+    linkStartNote_->setVisible(shown_.alreadyConnected != 0 && shown_.startFromLink);
     UpdateData();
     return 1;
 }

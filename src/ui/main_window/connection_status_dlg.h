@@ -44,6 +44,7 @@ inline constexpr const char* kLimitLabel = "limitLabel";
 inline constexpr const char* kLimitValue = "limitValue";
 inline constexpr const char* kBestTimeNote = "bestTimeNote";
 inline constexpr const char* kLimitProjection = "limitProjection";
+inline constexpr const char* kLinkStartNote = "linkStartNote";
 } // namespace status_controls
 
 class CColourButton;
@@ -138,6 +139,7 @@ private:
     QLabel* limitValue_ = nullptr;
     QLabel* bestTimeNote_ = nullptr;
     QLabel* limitProjection_ = nullptr;
+    QLabel* linkStartNote_ = nullptr;
 };
 
 } // namespace tollwick

@@ -500,6 +500,26 @@ TEST_F(ConnectionStatusDlgTest, ConnectionUpAtStartUpShowsTheBestTimeNote) {
               "started.");
     Click(Button(*dialog, names::kNext));
     EXPECT_FALSE(Shown(*dialog, names::kBestTimeNote));
+    EXPECT_FALSE(Shown(*dialog, names::kLinkStartNote));
+}
+
+TEST_F(ConnectionStatusDlgTest, ConnectionUpAtStartUpIsTimedFromTheStartTheSystemTold) {
+    access_->Add(33, "Told", remote_state::kConnected);
+    const Instant upSince = clock_.moment().instant + (-600);
+    access_->SetOrigin(33, "sim:33:1", upSince);
+    Poll();
+    Poll();
+    auto dialog = Open();
+    ASSERT_EQ(dialog->windowTitle(), "Told");
+    EXPECT_FALSE(Shown(*dialog, names::kBestTimeNote));
+    EXPECT_TRUE(Shown(*dialog, names::kLinkStartNote));
+    EXPECT_EQ(Text(*dialog, names::kLinkStartNote),
+              "Start time as the system reported it, because connection was already active "
+              "when Tollwick was started.");
+    EXPECT_EQ(Text(*dialog, names::kStartTime),
+              QString::fromStdString(DateTimeText(LocalDateTimeOf(upSince))));
+    EXPECT_EQ(Text(*dialog, names::kDuration), "  0:10:00");
+    test::SaveForReview(*dialog, QStringLiteral("connection_status_link_start"));
 }
 
 TEST_F(ConnectionStatusDlgTest, UnregisteredEntryShowsNoCallTypeCostOrLimit) {
