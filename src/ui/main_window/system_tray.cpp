@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #endif
 
@@ -62,10 +63,33 @@ void CSystemTray::SetExportedMenu(QMenu* menu) {
     if (icon_ && statusNotifier_) icon_->setContextMenu(menu);
 }
 
+bool CSystemTray::IsInTray() const {
+    if (!icon_) return false;
+    if (!statusNotifier_) return IsTrayAvailable();
+    if (statusNotifierForTesting >= 0) return statusNotifierForTesting == 1;
+    return hostPresent_;
+}
+
+void CSystemTray::WatchStatusNotifierHost() {
+    hostPresent_ = true;
+#ifdef TOLLWICK_WITH_DBUS
+    if (hostWatch_ || statusNotifierForTesting >= 0) return;
+    // Told by the bus, so that nothing asks it at every heartbeat.
+    hostWatch_ = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService),
+                                         QDBusConnection::sessionBus(),
+                                         QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(hostWatch_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) {
+                hostPresent_ = !owner.isEmpty() && StatusNotifierHostPresent();
+            });
+#endif
+}
+
 bool CSystemTray::Create(const QString& tip, const QIcon& icon, int id) {
     Destroy();
     if (!IsTrayAvailable()) return false;
     statusNotifier_ = StatusNotifierHostPresent();
+    if (statusNotifier_) WatchStatusNotifierHost();
     icon_ = new QSystemTrayIcon(icon, this);
     icon_->setObjectName(QStringLiteral("trayIcon"));
     id_ = id;

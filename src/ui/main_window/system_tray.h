@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -36,6 +37,9 @@ public:
     void Destroy();
 
     bool IsEnabled() const { return icon_ != nullptr; }
+    // Whether the icon is in a tray now: the tray it was put in may have gone
+    // away (a panel that crashed) and may come back.
+    bool IsInTray() const;
     // Whether the icon lives with a StatusNotifierItem host: the host shows
     // the exported menu itself and sends no double click.
     bool UsesStatusNotifier() const { return statusNotifier_; }
@@ -60,7 +64,11 @@ Q_SIGNALS:
     void mouseEvent(tollwick::CSystemTray::MouseEvent event);
 
 private:
+    void WatchStatusNotifierHost();
+
     QSystemTrayIcon* icon_ = nullptr;
+    QDBusServiceWatcher* hostWatch_ = nullptr; // the watcher's comings and goings
+    bool hostPresent_ = false;
     QString tip_;
     int id_ = 0;
     bool statusNotifier_ = false;

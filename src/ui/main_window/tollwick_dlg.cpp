@@ -202,6 +202,27 @@ void CTollwickDlg::TryCreateTray() {
     }
 }
 
+// The tray the icon was put in has gone (a panel that crashed or was ended):
+// the window minimises to the taskbar meanwhile, and is shown if the tray
+// stays away as long as at a start without one. When a tray is there again
+// the icon is put into it afresh.
+void CTollwickDlg::CheckTray() {
+    if (!tray_.IsEnabled()) return; // not made yet: TryCreateTray watches for a tray
+    if (!tray_.IsInTray()) {
+        if (trayLostTicks_ < 0) {
+            trayLostTicks_ = 0;
+            std::fprintf(stderr, "Tollwick: the system tray has gone\n");
+        }
+        if (++trayLostTicks_ == kTrayLostShowTicks && !isVisible()) OpenMainWindow();
+        return;
+    }
+    if (trayLostTicks_ < 0) return;
+    trayLostTicks_ = -1;
+    tray_.Destroy();
+    TryCreateTray();
+    std::fprintf(stderr, "Tollwick: the system tray is back\n");
+}
+
 void CTollwickDlg::UpdateTrayTip(int activeCount) {
     const std::string line = GetCurrentPhoneLine(app_.GetStore(), true);
     const std::string note = activeCount != 0 ? FirstLimitTip(app_, *schedules_) : std::string();
@@ -269,7 +290,7 @@ void CTollwickDlg::OpenMainWindow() {
 }
 
 void CTollwickDlg::HideToTray() {
-    if (!tray_.IsEnabled() && isVisible()) {
+    if (!tray_.IsInTray() && isVisible()) {
         // No tray to come back from: minimised to the taskbar instead.
         setWindowState(windowState() | Qt::WindowMinimized);
         return;
@@ -338,7 +359,7 @@ void CTollwickDlg::changeEvent(QEvent* event) {
             QTimer::singleShot(0, modal, [modal] { modal->activateWindow(); });
     }
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
-        tray_.IsEnabled()) {
+        tray_.IsInTray()) {
         // Minimising hides the window in the tray instead.
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -399,6 +420,7 @@ void CTollwickDlg::OnTimerTick() {
     UpdateExportedTrayMenu();
     // The tip's limit note moves with the calls.
     if (const int active = monitor.GetActiveCount(); active != 0) UpdateTrayTip(active);
+    CheckTray();
 
     if (StatusDialogLink* dialog = app_.GetStatusDialog()) {
         dialog->UpdateNavigationButtons();

@@ -76,6 +76,8 @@ class CTollwickDlg : public QDialog, public MainWindowLink {
 public:
     static constexpr int kHeartbeatMs = 1000;
     static constexpr int kTrayIconId = 1;
+    // Heartbeats without the tray after which the window is shown.
+    static constexpr int kTrayLostShowTicks = 30;
 
     explicit CTollwickDlg(CTollwickApp& app, QWidget* parent = nullptr);
     ~CTollwickDlg() override;
@@ -146,6 +148,7 @@ private:
     void ShowTrayMenu();
     void UpdateExportedTrayMenu();
     void TryCreateTray();
+    void CheckTray();
     void CheckSlot(std::size_t slot);
     void RunPurgeDecision();
     void UpdateMessages();
@@ -165,6 +168,7 @@ private:
     QTimer timer_;
     QTimer trayRetry_;
     int trayAttemptsLeft_ = 30;
+    int trayLostTicks_ = -1; // heartbeats since the tray went away; -1: it is there
     QPointer<QDialog> openDialog_;
     bool shownFromTray_ = false;
     bool ended_ = false;

@@ -498,6 +498,38 @@ TEST_F(MainWindowTest, WithoutATrayItIsShownAndTheTrayIsWatchedForAllTheTime) {
     EXPECT_FALSE(window_->isVisible());
 }
 
+TEST_F(MainWindowTest, ATrayThatGoesAwayAndComesBackGetsTheIconAgain) {
+    InitialiseMainWindow();
+    ASSERT_TRUE(window_->Tray().IsInTray());
+    window_->OpenMainWindow();
+
+    // The panel crashed: OK minimises, so that Tollwick stays reachable.
+    CSystemTray::SetAvailabilityForTesting(0);
+    Heartbeat();
+    QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->isMinimized());
+
+    // Back again: a new icon in it; OK hides the window there.
+    CSystemTray::SetAvailabilityForTesting(1);
+    Heartbeat();
+    EXPECT_TRUE(window_->Tray().IsInTray());
+    ASSERT_NE(window_->Tray().Icon(), nullptr);
+    EXPECT_TRUE(window_->Tray().Icon()->isVisible());
+    window_->OpenMainWindow();
+    EXPECT_FALSE(window_->isMinimized());
+    QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
+    EXPECT_FALSE(window_->isVisible());
+
+    // Gone while the window is in it: shown after as long as at a start without a tray.
+    CSystemTray::SetAvailabilityForTesting(0);
+    for (int tick = 1; tick < CTollwickDlg::kTrayLostShowTicks; ++tick) Heartbeat();
+    EXPECT_FALSE(window_->isVisible());
+    Heartbeat();
+    EXPECT_TRUE(window_->isVisible());
+    CSystemTray::SetAvailabilityForTesting(1);
+}
+
 TEST_F(MainWindowTest, EnterPressesTheFocusedButtonElseOk) {
     window_->OpenMainWindow();
     // The keyboard starts on OK: Enter hides the window.
