@@ -42,8 +42,9 @@ esac
 store_entries "Work=Local Call"
 
 step "a StatusNotifierItem host on the session bus"
-sni serve >"$work/sni.log" 2>&1 &
-pids+=($!)
+/usr/bin/python3 "$e2e_dir/sni_host.py" serve >"$work/sni.log" 2>&1 &
+host=$!
+pids+=($host)
 wait_for 10 grep -q ready "$work/sni.log" || fail "the host did not start"
 
 step "start: the item is registered with its tool-tip and menu; no window"
@@ -73,6 +74,33 @@ step "Open in the exported menu opens it too"
 sni click 'Open Tollwick' || fail "no Open item"
 driver wait Tollwick --timeout 10 || fail "Open did not open the main window"
 driver press Tollwick OK
+
+if [ "$scenario" = x11 ]; then
+  step "the host goes away: OK minimises the window to the taskbar"
+  driver gone Tollwick --timeout 10 || fail "OK did not hide the window"
+  sni activate || fail "Activate was refused"
+  driver wait Tollwick --timeout 10 || fail "activation did not open the main window"
+  id=$(xdotool search --onlyvisible --name '^Tollwick$' | head -n1)
+  kill "$host"
+  gone_at=$SECONDS
+  wait_for 10 grep -q 'system tray has gone' "$work/tollwick.log" || fail "the host's end went unseen"
+  driver press Tollwick OK || fail "no OK button"
+  wait_for 5 bash -c "xprop -id $id WM_STATE | grep -q Iconic" ||
+    fail "the window is not minimised: $(xprop -id "$id" WM_STATE)"
+
+  step "the host back 10 s later: the item is registered again; OK hides the window"
+  sleep $((10 - (SECONDS - gone_at) > 0 ? 10 - (SECONDS - gone_at) : 0))
+  /usr/bin/python3 "$e2e_dir/sni_host.py" serve >"$work/sni-2.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 grep -q ready "$work/sni-2.log" || fail "the host did not start again"
+  sni wait-item 15 >/dev/null || fail "the item was not registered with the new host"
+  wait_for 10 grep -q 'system tray is back' "$work/tollwick.log" || fail "the host's return went unseen"
+  [ "$(sni tooltip | cut -f1)" = "Tollwick (BT)" ] || fail "tool-tip: $(sni tooltip)"
+  sni activate || fail "Activate was refused"
+  wait_for 10 main_visible || fail "activation did not show the main window"
+  driver press Tollwick OK || fail "no OK button"
+  driver gone Tollwick --timeout 10 || fail "OK did not hide the window"
+fi
 
 step "a call: the tool-tip counts it; the Status dialog shows it"
 "$sim" dial Work --number 5550100 --connect-after 0 >/dev/null || fail "sim dial failed"
