@@ -520,6 +520,8 @@ TEST_F(ConnectionStatusDlgTest, ConnectionUpAtStartUpIsTimedFromTheStartTheSyste
               QString::fromStdString(DateTimeText(LocalDateTimeOf(upSince))));
     EXPECT_EQ(Text(*dialog, names::kDuration), "  0:10:00");
     test::SaveForReview(*dialog, QStringLiteral("connection_status_link_start"));
+    dialog->setPalette(test::DarkPalette());
+    test::SaveForReview(*dialog, QStringLiteral("connection_status_link_start_dark"));
 }
 
 TEST_F(ConnectionStatusDlgTest, UnregisteredEntryShowsNoCallTypeCostOrLimit) {
