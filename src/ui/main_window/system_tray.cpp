@@ -75,9 +75,9 @@ void CSystemTray::WatchStatusNotifierHost() {
 #ifdef TOLLWICK_WITH_DBUS
     if (hostWatch_ || statusNotifierForTesting >= 0) return;
     // Told by the bus, so that nothing asks it at every heartbeat.
-    hostWatch_ = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService),
-                                         QDBusConnection::sessionBus(),
-                                         QDBusServiceWatcher::WatchForOwnerChange, this);
+    hostWatch_ =
+        new QDBusServiceWatcher(QString::fromLatin1(kWatcherService), QDBusConnection::sessionBus(),
+                                QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(hostWatch_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) {
                 hostPresent_ = !owner.isEmpty() && StatusNotifierHostPresent();
