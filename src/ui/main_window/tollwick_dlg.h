@@ -159,8 +159,8 @@ private:
     QLabel* messages_ = nullptr;
     QString messagesText_;
     QString messagesBeforeNotSaved_; // shown again once the settings are saved
-    bool newEntries_ = false; // the new-phone-numbers message is up
-    QString notice_;          // kept until the window is put away after it was seen
+    bool newEntries_ = false;        // the new-phone-numbers message is up
+    QString notice_;                 // kept until the window is put away after it was seen
     CColourButton* status_ = nullptr;
     CSystemTray tray_;
     QMenu* exportedMenu_ = nullptr;
