@@ -85,12 +85,12 @@ std::optional<long long> ParseSeconds(std::string_view text) {
 }
 
 bool SameCall(const std::string& entry, const std::string& number, DateTime start,
-              const RunningCall& kept) {
+              const KeptCall& kept) {
     return entry == kept.entryName && number == kept.phoneNumber &&
            WallSeconds(start) == WallSeconds(kept.startTime);
 }
 
-bool SameKept(const KeptStart& start, const RunningCall& call) {
+bool SameKept(const KeptStart& start, const KeptCall& call) {
     return start.identity == call.identity && start.entryName == call.entryName &&
            start.startInstant == call.startInstant;
 }
@@ -99,7 +99,7 @@ bool SameKept(const KeptStart& start, const RunningCall& call) {
 
 std::string RunningCallsPath(const std::string& logPath) { return logPath + kRunningSuffix; }
 
-std::string FormatRunningCalls(const std::vector<RunningCall>& calls) {
+std::string FormatRunningCalls(const std::vector<KeptCall>& calls) {
     std::string text = kHeader;
     auto line = [&text](const char* key, const std::string& value) {
         text += key;
@@ -107,7 +107,7 @@ std::string FormatRunningCalls(const std::vector<RunningCall>& calls) {
         text += Escape(value);
         text += '\n';
     };
-    for (const RunningCall& c : calls) {
+    for (const KeptCall& c : calls) {
         text += "call\n";
         line("entry", c.entryName);
         line("number", c.phoneNumber);
@@ -125,10 +125,9 @@ std::string FormatRunningCalls(const std::vector<RunningCall>& calls) {
     return text;
 }
 
-std::vector<RunningCall> ParseRunningCalls(std::string_view text,
-                                           std::vector<std::string>* damage) {
-    std::vector<RunningCall> calls;
-    std::optional<RunningCall> open;
+std::vector<KeptCall> ParseRunningCalls(std::string_view text, std::vector<std::string>* damage) {
+    std::vector<KeptCall> calls;
+    std::optional<KeptCall> open;
     std::size_t openedAt = 0;
     bool haveEntry = false, haveStart = false, haveLocal = false, haveSeen = false;
     std::string why;
@@ -146,7 +145,7 @@ std::vector<RunningCall> ParseRunningCalls(std::string_view text,
         if (line.empty() || line[0] == '#') continue;
         if (line == "call") {
             if (open) damaged(openedAt, "call not ended");
-            open = RunningCall{};
+            open = KeptCall{};
             openedAt = number;
             haveEntry = haveStart = haveLocal = haveSeen = false;
             why.clear();
@@ -177,7 +176,7 @@ std::vector<RunningCall> ParseRunningCalls(std::string_view text,
             if (why.empty()) why = "bad escape in line " + std::to_string(number);
             continue;
         }
-        RunningCall& c = *open;
+        KeptCall& c = *open;
         if (key == "entry") {
             c.entryName = *value;
             haveEntry = true;
@@ -236,7 +235,7 @@ RunningCallsFile ReadRunningCalls(const std::string& logPath) {
     return file;
 }
 
-bool WriteRunningCalls(const std::string& logPath, const std::vector<RunningCall>& calls,
+bool WriteRunningCalls(const std::string& logPath, const std::vector<KeptCall>& calls,
                        std::string* error) {
     std::string why;
     const bool ok = ReplaceOwnedFile(
@@ -245,7 +244,7 @@ bool WriteRunningCalls(const std::string& logPath, const std::vector<RunningCall
     return ok;
 }
 
-FinishedCall EndedAtLastSeen(const RunningCall& call) {
+FinishedCall EndedAtLastSeen(const KeptCall& call) {
     FinishedCall f;
     f.connection.entryName = call.entryName;
     f.connection.phoneNumber = call.phoneNumber;
@@ -265,10 +264,10 @@ FinishedCall EndedAtLastSeen(const RunningCall& call) {
     return f;
 }
 
-std::vector<RunningCall> DropDoneCalls(const std::string& logPath, std::vector<RunningCall> kept) {
+std::vector<KeptCall> DropDoneCalls(const std::string& logPath, std::vector<KeptCall> kept) {
     if (kept.empty()) return kept;
     for (const FinishedCall& p : ReadPendingCalls(logPath))
-        std::erase_if(kept, [&](const RunningCall& k) {
+        std::erase_if(kept, [&](const KeptCall& k) {
             return SameCall(p.connection.entryName, p.connection.phoneNumber,
                             p.connection.startTime, k);
         });
@@ -282,7 +281,7 @@ std::vector<RunningCall> DropDoneCalls(const std::string& logPath, std::vector<R
         last.push_back(std::move(r));
         if (last.size() > look) last.pop_front();
     });
-    std::erase_if(kept, [&](const RunningCall& k) {
+    std::erase_if(kept, [&](const KeptCall& k) {
         return std::any_of(last.begin(), last.end(), [&](const CallRecord& r) {
             return SameCall(r.entryName, r.phoneNumber, r.startTime, k);
         });
@@ -305,7 +304,7 @@ RunningCallsKeeper::Resumed RunningCallsKeeper::Resume(RemoteAccess* access) {
     if (file.calls.empty()) return resumed;
     written_ = true;
     const std::size_t kept = file.calls.size();
-    std::vector<RunningCall> calls = DropDoneCalls(logPath_, std::move(file.calls));
+    std::vector<KeptCall> calls = DropDoneCalls(logPath_, std::move(file.calls));
     resumed.alreadyDone = kept - calls.size();
 
     // The connections up now, by identity (and entry name, for a backend
@@ -337,7 +336,7 @@ RunningCallsKeeper::Resumed RunningCallsKeeper::Resume(RemoteAccess* access) {
         }
     }
     const Instant now = Clock::current().moment().instant;
-    for (RunningCall& call : calls) {
+    for (KeptCall& call : calls) {
         const auto up = std::find_if(live.begin(), live.end(), [&](const Live& l) {
             return call.identity.empty() ? l.identity.empty() && l.entryName == call.entryName
                                          : l.identity == call.identity;
@@ -357,13 +356,13 @@ RunningCallsKeeper::Resumed RunningCallsKeeper::Resume(RemoteAccess* access) {
     return resumed;
 }
 
-std::vector<RunningCall> RunningCallsKeeper::Collect(const CConnectionMonitor& monitor,
-                                                     Instant now) const {
-    std::vector<RunningCall> calls = waiting_;
+std::vector<KeptCall> RunningCallsKeeper::Collect(const CConnectionMonitor& monitor,
+                                                  Instant now) const {
+    std::vector<KeptCall> calls = waiting_;
     const std::string lineKey = GetCurrentPhoneLine(store_, false);
     const std::string lineName = GetCurrentPhoneLine(store_, true);
     monitor.ForEachActive([&](const ActiveConnection& c) {
-        RunningCall r;
+        KeptCall r;
         r.entryName = c.entryName;
         r.phoneNumber = c.phoneNumber;
         r.phoneLineKey = lineKey;
@@ -383,7 +382,7 @@ std::vector<RunningCall> RunningCallsKeeper::Collect(const CConnectionMonitor& m
 
 bool RunningCallsKeeper::Write(const CConnectionMonitor& monitor) {
     const Instant now = Clock::current().moment().instant;
-    const std::vector<RunningCall> calls = Collect(monitor, now);
+    const std::vector<KeptCall> calls = Collect(monitor, now);
     lastWrite_ = now;
     lastCount_ = calls.size();
     if (calls.empty() && !written_) return true;
@@ -404,13 +403,13 @@ std::vector<FinishedCall> RunningCallsKeeper::AfterPoll(CConnectionMonitor& moni
     bool changed = false;
     if (!waiting_.empty()) {
         const std::vector<KeptStart>& open = monitor.KeptStarts();
-        changed = std::erase_if(waiting_, [&](const RunningCall& call) {
+        changed = std::erase_if(waiting_, [&](const KeptCall& call) {
                       return std::none_of(open.begin(), open.end(),
                                           [&](const KeptStart& k) { return SameKept(k, call); });
                   }) > 0;
         if (++polls_ >= kClaimPolls && !waiting_.empty()) {
             // Written by the caller once these are queued (and so on disk).
-            for (const RunningCall& call : waiting_) ended.push_back(EndedAtLastSeen(call));
+            for (const KeptCall& call : waiting_) ended.push_back(EndedAtLastSeen(call));
             waiting_.clear();
             monitor.ClearKeptStarts();
             return ended;

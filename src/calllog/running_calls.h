@@ -47,7 +47,7 @@ inline constexpr const char* kRunningSuffix = ".running";
 // Longest time between two writes while a call is up.
 inline constexpr long long kCheckpointSeconds = 30;
 
-struct RunningCall {
+struct KeptCall {
     std::string entryName;
     std::string phoneNumber;
     std::string phoneLineKey;
@@ -64,16 +64,16 @@ struct RunningCall {
 // Beside the log: logPath + ".running".
 std::string RunningCallsPath(const std::string& logPath);
 
-std::string FormatRunningCalls(const std::vector<RunningCall>& calls);
+std::string FormatRunningCalls(const std::vector<KeptCall>& calls);
 // The whole blocks of the text; a line per damaged block goes to *damage
 // ("line N: why").
-std::vector<RunningCall> ParseRunningCalls(std::string_view text,
-                                           std::vector<std::string>* damage = nullptr);
+std::vector<KeptCall> ParseRunningCalls(std::string_view text,
+                                        std::vector<std::string>* damage = nullptr);
 
 struct RunningCallsFile {
     enum class Status { Missing, Read, Unreadable };
     Status status = Status::Missing;
-    std::vector<RunningCall> calls;
+    std::vector<KeptCall> calls;
     std::vector<std::string> damage; // "PATH: line N: why" per damaged block
     std::string error;               // why an Unreadable file could not be read
 };
@@ -83,18 +83,18 @@ struct RunningCallsFile {
 RunningCallsFile ReadRunningCalls(const std::string& logPath);
 // Replaces the file with the calls, or removes it when there are none.
 // False, with *error, when it could not; the file is then as it was.
-bool WriteRunningCalls(const std::string& logPath, const std::vector<RunningCall>& calls,
+bool WriteRunningCalls(const std::string& logPath, const std::vector<KeptCall>& calls,
                        std::string* error = nullptr);
 
 // The call a kept call makes in the log when its connection has gone:
 // ending at the last instant it was seen up, on the line it was kept with.
-FinishedCall EndedAtLastSeen(const RunningCall& call);
+FinishedCall EndedAtLastSeen(const KeptCall& call);
 
 // The kept calls less those already logged or waiting in the pending file
 // (same entry, number and start; the log's last records are looked at): a
 // run stopped between a call's hand-off and the running file's rewrite, or
 // an earlier start that logged them and was stopped before its own rewrite.
-std::vector<RunningCall> DropDoneCalls(const std::string& logPath, std::vector<RunningCall> kept);
+std::vector<KeptCall> DropDoneCalls(const std::string& logPath, std::vector<KeptCall> kept);
 
 // Keeps the running file of one run: writes it from the monitor's active
 // calls and holds the kept calls of an earlier run until the monitor has
@@ -133,12 +133,12 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    std::vector<RunningCall> Collect(const CConnectionMonitor& monitor, Instant now) const;
+    std::vector<KeptCall> Collect(const CConnectionMonitor& monitor, Instant now) const;
 
     ConfigStore& store_;
     std::string logPath_;
     std::string path_;
-    std::vector<RunningCall> waiting_; // kept calls not yet taken by the monitor
+    std::vector<KeptCall> waiting_; // kept calls not yet taken by the monitor
     int polls_ = 0;
     std::optional<Instant> lastWrite_;
     std::size_t lastCount_ = 0;

@@ -81,7 +81,7 @@ protected:
     }
 
     std::string logPath_;
-    RunningCall kept_;
+    KeptCall kept_;
 };
 
 // Where a run was stopped, as the files it left show it.
@@ -180,7 +180,7 @@ TEST_F(RunningCallsTest, ACallStillUpGoesOnFromItsTrueStart) {
 }
 
 TEST_F(RunningCallsTest, AGoneCallIsToldAndAKeptCallNeverFoundAgainEndsWhenLastSeen) {
-    RunningCall other = kept_;
+    KeptCall other = kept_;
     other.entryName = "Home";
     other.identity = "sim:6:1797240000000";
     ASSERT_TRUE(WriteRunningCalls(logPath_, {kept_, other}));

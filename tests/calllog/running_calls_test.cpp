@@ -17,8 +17,8 @@
 namespace tollwick {
 namespace {
 
-RunningCall Call(const std::string& entry) {
-    RunningCall c;
+KeptCall Call(const std::string& entry) {
+    KeptCall c;
     c.entryName = entry;
     c.phoneNumber = "(01632) 960123";
     c.phoneLineKey = "PhoneLine1";
@@ -33,7 +33,7 @@ RunningCall Call(const std::string& entry) {
     return c;
 }
 
-void ExpectSame(const RunningCall& a, const RunningCall& b) {
+void ExpectSame(const KeptCall& a, const KeptCall& b) {
     EXPECT_EQ(a.entryName, b.entryName);
     EXPECT_EQ(a.phoneNumber, b.phoneNumber);
     EXPECT_EQ(a.phoneLineKey, b.phoneLineKey);
@@ -48,15 +48,15 @@ void ExpectSame(const RunningCall& a, const RunningCall& b) {
 }
 
 TEST(RunningCallsFormat, WrittenCallsReadBackWithEveryByteOfTheirNames) {
-    RunningCall odd = Call("Line\nbreak \\ tab\t bell\x07 caf\xc3\xa9");
+    KeptCall odd = Call("Line\nbreak \\ tab\t bell\x07 caf\xc3\xa9");
     odd.callType.clear(); // not registered
-    const std::vector<RunningCall> calls = {Call("Demon"), odd};
+    const std::vector<KeptCall> calls = {Call("Demon"), odd};
     const std::string text = FormatRunningCalls(calls);
     EXPECT_NE(text.find("entry=Line\\nbreak \\\\ tab\\x09 bell\\x07 caf\xc3\xa9\n"),
               std::string::npos)
         << text;
     std::vector<std::string> damage;
-    const std::vector<RunningCall> read = ParseRunningCalls(text, &damage);
+    const std::vector<KeptCall> read = ParseRunningCalls(text, &damage);
     EXPECT_TRUE(damage.empty());
     ASSERT_EQ(read.size(), 2u);
     ExpectSame(read[0], calls[0]);
@@ -87,12 +87,12 @@ TEST(RunningCallsFormat, DamagedBlocksAreSkippedAndNamedTheOthersRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> damage;
-        const std::vector<RunningCall> read =
+        const std::vector<KeptCall> read =
             ParseRunningCalls(good + c.block + (c.block.back() == '\n' ? good : ""), &damage);
         ASSERT_EQ(damage.size(), 1u);
         EXPECT_NE(damage[0].find(c.why), std::string::npos) << damage[0];
         ASSERT_GE(read.size(), 1u);
-        for (const RunningCall& r : read) EXPECT_EQ(r.entryName, "Good");
+        for (const KeptCall& r : read) EXPECT_EQ(r.entryName, "Good");
     }
 }
 
