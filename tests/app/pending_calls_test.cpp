@@ -1,8 +1,13 @@
 // Calls that end while the log's disk is full are kept through the end of
 // Tollwick and logged first by the next start.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "calllog/finished_call_queue.h"
+#include "calllog/pending_calls.h"
+#include "platform/paths.h"
 
 #include "calllog/small_disk.h"
 #include "support/app_fixture.h"
@@ -44,6 +49,32 @@ TEST_F(PendingCallsTest, CallsEndedOnAFullDiskBeforeExitAreLoggedAtTheNextStart)
     EXPECT_EQ((logged[0].endTime - logged[0].startTime).totalSecondsRounded(), 90);
     EXPECT_EQ(logged[1].entryName, "Work");
     EXPECT_EQ(app_->QueuedFinishedCalls(), 0u);
+}
+
+TEST_F(PendingCallsTest, ACallThatCanBeKeptNowhereIsToldInABox) {
+    ASSERT_EQ(Start(), CTollwickApp::StartResult::Running);
+    // Neither the log's folder nor any pending place takes a file.
+    const std::string logFolder = dir_.file("data") + "/Tollwick";
+    ASSERT_EQ(::mkdir(dir_.file("data").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(logFolder.c_str(), 0700), 0);
+    ASSERT_EQ(::rmdir(logFolder.c_str()), 0);
+    ASSERT_EQ(::close(::open(logFolder.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    for (const std::string& place : PendingCallPaths(LogPath())) {
+        EnsureDirectory(DirectoryOf(place), 0700);
+        ::mkdir(place.c_str(), 0700);
+    }
+    Dial(1, "Home");
+    HangUp(1);
+    ASSERT_TRUE(WaitFor([&] { return boxes_.Shown().size() == 2; }));
+    EXPECT_TRUE(boxes_.Shown()[0].text.contains("nor kept anywhere else on disk"))
+        << boxes_.Shown()[0].text.toStdString();
+    EXPECT_EQ(boxes_.Shown()[1].text.toStdString(), kCallNotLoggedText);
+    EXPECT_EQ(app_->QueuedFinishedCalls(), 1u) << "held in memory";
+    app_->DrainFinishedCalls();
+    ::unlink(logFolder.c_str());
+    app_->DrainFinishedCalls();
+    EXPECT_EQ(LoggedCalls().size(), 1u);
+    EXPECT_EQ(boxes_.Shown().size(), 2u) << "told once";
 }
 
 } // namespace
