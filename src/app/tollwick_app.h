@@ -87,8 +87,8 @@ public:
     MainWindowLink* MainWindow() const { return mainWindow_; }
 
     // The event-loop depth of the application's own loop (1 under exec(),
-    // 0 when a test drives the events itself). Finished calls are logged only
-    // at that depth, never in a nested loop.
+    // 0 when a test drives the events itself). The boxes a drain of finished
+    // calls brings are shown only at that depth, never in a nested loop.
     void SetOwnLoopLevel(int level) { ownLoopLevel_ = level; }
     // A modal dialog of ours is running (counted).
     void EnterModal() { ++modalDepth_; }
@@ -237,8 +237,8 @@ private:
     bool open_ = false;
 };
 
-// Runs a modal dialog of ours (exec) with the application told, so that
-// finished calls wait for the application's own loop.
+// Runs a modal dialog of ours (exec) with the application told, so that the
+// boxes finished calls bring wait for the application's own loop.
 int RunModal(QDialog& dialog);
 
 } // namespace tollwick

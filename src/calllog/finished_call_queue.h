@@ -1,10 +1,10 @@
 #pragma once
 // First-in first-out queue of finished calls waiting to be logged. The
-// application pushes owned connection copies and drains the queue from its own
-// event loop. A call that cannot be logged stays at the head and is retried on
-// later drains, so calls are logged in order and each exactly once. The calls
-// waiting are handed to keep as soon as a call is pushed, so that one held
-// while the drain waits (an open dialog) outlives a crash.
+// application pushes owned connection copies and drains the queue once the
+// poll that saw the call end has returned. A call that cannot be logged stays
+// at the head and is retried on later drains, so calls are logged in order and
+// each exactly once. The calls waiting are handed to keep as soon as a call is
+// pushed, so that one not yet logged outlives a crash.
 
 #include <cstddef>
 #include <deque>

@@ -7,7 +7,7 @@
 // store copies are named after the log they belong to. A pending file holds
 // the calls in the log's record layout, the phone line's key in the call-type
 // field. The file is rewritten whenever the calls waiting change, so a call
-// held while the drain waits is on disk until it is logged.
+// not yet logged is on disk until it is.
 
 #include <cstddef>
 #include <deque>

@@ -407,7 +407,7 @@ void CTollwickDlg::OnStatus() {
 }
 
 void CTollwickDlg::OnTimerTick() {
-    // Calls whose log write failed are tried again (in the application's own loop only).
+    // Calls whose log write failed are tried again, and a store left unsaved.
     app_.DrainFinishedCalls();
 
     CConnectionMonitor& monitor = app_.GetMonitor();
