@@ -36,21 +36,59 @@ bool statusKnown(uint32_t status) { return status <= static_cast<uint32_t>(DateT
 
 bool daysPlausible(double days) { return std::isfinite(days) && std::fabs(days) <= kMaxDays; }
 
-// Names hold no control bytes below a tab; the fixed fields that bytes out of
-// step would take for text do (statuses, bands, small counts).
+bool wholeSeconds(double days) {
+    const double seconds = days * 86400.0;
+    return std::fabs(seconds - std::round(seconds)) < 1e-3;
+}
+
+// Valid times come from the system clock: not before 31 December 1969 (the
+// local date of 1970's first second in any zone), not after the year 9999.
+constexpr double kFirstClockDay = 25568.0;  // 1969-12-31
+constexpr double kLastClockDay = 2958466.0; // 10000-01-01
+
+// As a writer leaves a time: valid to a whole second from the clock's years,
+// or not valid and zero. Bytes that merely fit the layout seldom are (zero
+// bytes read as 30 December 1899).
+bool timeSound(uint32_t status, double days) {
+    if (status != static_cast<uint32_t>(DateTimeStatus::Valid)) return days == 0.0;
+    return days >= kFirstClockDay && days < kLastClockDay && wholeSeconds(days);
+}
+
+// Names hold no control bytes below a tab (the writer writes them as spaces);
+// the fixed fields that bytes out of step would take for text do (statuses,
+// bands, small counts).
 bool textSound(std::string_view text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x09) return false;
     return true;
 }
 
-// As a writer leaves a time: valid to a whole second, or not valid and zero.
-// Bytes that merely fit the layout seldom are.
-bool timeSound(uint32_t status, double days) {
-    if (status != static_cast<uint32_t>(DateTimeStatus::Valid)) return days == 0.0;
-    const double seconds = days * 86400.0;
-    return std::fabs(seconds - std::round(seconds)) < 1e-3;
+// The most segments a call between two valid local times is cut into: a run
+// per half hour with room for the clock changes of a day.
+uint64_t mostSegments(double start, double finish) {
+    return 16 + static_cast<uint64_t>((std::fabs(finish - start) * 86400.0 + 86400.0) / 900.0);
 }
+
+// An amount as pricing leaves it: a number, and zero or a normal float. A
+// subnormal one is what zero bytes over the end of a float leave.
+bool amountSound(float amount) {
+    return std::isfinite(amount) && std::fpclassify(amount) != FP_SUBNORMAL;
+}
+
+// Why a segment is not one a writer leaves (a valid length of whole seconds,
+// none or at least one; a sound cost; a known band); null when it is.
+const char* segmentProblem(const char* b) {
+    const uint32_t status = u32At(b);
+    const double days = std::bit_cast<double>(u64At(b + 4));
+    if (status != static_cast<uint32_t>(DateTimeStatus::Valid) || !daysPlausible(days) ||
+        days < 0 || !wholeSeconds(days) || (days != 0.0 && days * 86400.0 < 0.5))
+        return "has no length";
+    if (!amountSound(std::bit_cast<float>(u32At(b + 12)))) return "has a cost that is no amount";
+    if (static_cast<uint8_t>(b[16]) > 3) return "has an unknown rate band";
+    return nullptr;
+}
+
+constexpr const char* kNames[] = {"phone line", "entry name", "phone number", "call type"};
 
 } // namespace
 
@@ -126,97 +164,179 @@ std::string_view LogWalker::recordBytes() {
 }
 
 LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t& end,
-                                  std::string* problem, bool strict) {
+                                  std::string* problem, uint64_t limit) {
     Window& in = *window_;
-    const uint64_t size = in.size();
     uint64_t p = offset;
-    const auto bad = [&](const std::string& why) {
+    // The problem text is made only when asked for (not while looking for
+    // where records start again).
+    const auto fail = [&](Parse outcome, const auto& why) {
         if (in.failed()) return Parse::Failed;
-        if (problem) *problem = why;
-        return Parse::Bad;
+        if (problem) *problem = why();
+        return outcome;
     };
 
-    static const char* const kNames[] = {"phone line", "entry name", "phone number", "call type"};
-    uint64_t textAt[4], textLength[4];
+    // Texts whose bytes hold no control byte, looked at a chunk at a time.
+    const auto sound = [&](uint64_t at, uint64_t length, bool& ok) {
+        ok = true;
+        while (length > 0 && ok) {
+            const uint64_t n = std::min<uint64_t>(length, kChunkBytes);
+            const char* text = in.at(at, n);
+            if (!text) return false;
+            ok = textSound(std::string_view(text, n));
+            at += n;
+            length -= n;
+        }
+        return true;
+    };
+    uint64_t textAt[4] = {}, textLength[4] = {};
+    int texts = 0;
+    // The names read so far sound: -1 when not (`which` the first that is not),
+    // 0 when the file cannot be read, 1 when they are.
+    int which = 0;
+    const auto namesSound = [&]() {
+        for (int i = 0; i < texts; ++i) {
+            bool ok = true;
+            if (!sound(textAt[i], textLength[i], ok)) return 0;
+            if (!ok) return which = i, -1;
+        }
+        return 1;
+    };
+    const auto badName = [&]() {
+        return fail(Parse::Bad,
+                    [&] { return std::string(kNames[which]) + " holds control bytes"; });
+    };
+    // A record cut short at the limit: Short when what is there is sound.
+    // Only a walk that says what is wrong tells Short from Bad (a name cut
+    // short may run to the end of the file).
+    const auto cutShort = [&](const auto& why) {
+        if (!problem) return in.failed() ? Parse::Failed : Parse::Short;
+        const int names = namesSound();
+        if (names == 0) return Parse::Failed;
+        if (names < 0) return badName();
+        return fail(Parse::Short, why);
+    };
+
     for (int i = 0; i < 4; ++i) {
-        const char* b = in.at(p, 1);
-        if (!b) return bad(std::string(kNames[i]) + " runs past the end of the file");
+        const auto pastEnd = [i] {
+            return std::string(kNames[i]) + " runs past the end of the file";
+        };
+        const char* b = p < limit ? in.at(p, 1) : nullptr;
+        if (!b) return cutShort(pastEnd);
         uint64_t n = static_cast<uint8_t>(*b);
         ++p;
         if (n == 0xFF) {
-            if (!(b = in.at(p, 2)))
-                return bad(std::string(kNames[i]) + " runs past the end of the file");
+            if (limit - p < 2 || !(b = in.at(p, 2))) return cutShort(pastEnd);
             n = static_cast<uint8_t>(b[0]) | (uint64_t{static_cast<uint8_t>(b[1])} << 8);
             p += 2;
             if (n == 0xFFFF) {
-                if (!(b = in.at(p, 4)))
-                    return bad(std::string(kNames[i]) + " runs past the end of the file");
+                if (limit - p < 4 || !(b = in.at(p, 4))) return cutShort(pastEnd);
                 n = u32At(b);
                 p += 4;
             }
         }
-        if (n > size - p) return bad(std::string(kNames[i]) + " runs past the end of the file");
         textAt[i] = p;
+        if (n > limit - p) {
+            textLength[i] = limit - p; // the part that is there
+            texts = i + 1;
+            return cutShort(pastEnd);
+        }
         textLength[i] = n;
+        texts = i + 1;
         p += n;
     }
 
-    const char* b = in.at(p, 32);
-    if (!b) return bad("times, cost or segment count run past the end of the file");
-    const uint32_t startStatus = u32At(b), endStatus = u32At(b + 12);
-    const double start = std::bit_cast<double>(u64At(b + 4));
-    const double finish = std::bit_cast<double>(u64At(b + 16));
-    const float cost = std::bit_cast<float>(u32At(b + 24));
-    const uint32_t count = u32At(b + 28);
-    p += 32;
-    if (!statusKnown(startStatus) || !daysPlausible(start)) return bad("start time is not a date");
-    if (!statusKnown(endStatus) || !daysPlausible(finish)) return bad("end time is not a date");
-    if (strict && !(timeSound(startStatus, start) && timeSound(endStatus, finish)))
-        return Parse::Bad;
-    if (strict) {
-        for (int i = 0; i < 4; ++i) {
-            if (textLength[i] == 0) continue;
-            const char* text = in.at(textAt[i], textLength[i]);
-            if (!text && in.failed()) return Parse::Failed;
-            if (!text || !textSound(std::string_view(text, textLength[i]))) return Parse::Bad;
-        }
+    // The times, the cost and the segment count: those of them that are there.
+    const uint64_t have = std::min<uint64_t>(32, limit - p);
+    const char* b = have ? in.at(p, have) : nullptr;
+    if (have && !b) return fail(Parse::Bad, [] { return std::string(); });
+    uint32_t startStatus = 0, endStatus = 0, count = 0;
+    double start = 0, finish = 0;
+    if (have >= 4 && !statusKnown(startStatus = u32At(b)))
+        return fail(Parse::Bad, [] { return std::string("start time is not a date"); });
+    if (have >= 12) {
+        start = std::bit_cast<double>(u64At(b + 4));
+        if (!daysPlausible(start))
+            return fail(Parse::Bad, [] { return std::string("start time is not a date"); });
+        if (!timeSound(startStatus, start))
+            return fail(Parse::Bad,
+                        [] { return std::string("start time is not as a writer leaves it"); });
+        if (textLength[1] == 0 && startStatus != static_cast<uint32_t>(DateTimeStatus::Valid))
+            return fail(Parse::Bad, [] { return std::string("no entry name and no start time"); });
     }
-    if (count > (size - p) / kSegmentBytes)
-        return bad(std::to_string(count) + " segments run past the end of the file");
+    if (have >= 16 && !statusKnown(endStatus = u32At(b + 12)))
+        return fail(Parse::Bad, [] { return std::string("end time is not a date"); });
+    if (have >= 24) {
+        finish = std::bit_cast<double>(u64At(b + 16));
+        if (!daysPlausible(finish))
+            return fail(Parse::Bad, [] { return std::string("end time is not a date"); });
+        if (!timeSound(endStatus, finish))
+            return fail(Parse::Bad,
+                        [] { return std::string("end time is not as a writer leaves it"); });
+    }
+    const float cost = have >= 28 ? std::bit_cast<float>(u32At(b + 24)) : 0.0f;
+    if (!amountSound(cost))
+        return fail(Parse::Bad, [] { return std::string("cost is no amount"); });
+    if (have >= 32) {
+        count = u32At(b + 28);
+        const bool timed = startStatus == static_cast<uint32_t>(DateTimeStatus::Valid) &&
+                           endStatus == static_cast<uint32_t>(DateTimeStatus::Valid);
+        if (timed && count > mostSegments(start, finish))
+            return fail(Parse::Bad, [count] {
+                return std::to_string(count) + " segments are more than a call of its length has";
+            });
+    }
+    if (have < 32)
+        return cutShort([] {
+            return std::string("times, cost or segment count run past the end of the file");
+        });
+    p += 32;
+    {
+        const int names = namesSound();
+        if (names == 0) return Parse::Failed;
+        if (names < 0) return badName();
+    }
 
+    // The segments: those that are there must be sound even when the rest is cut off.
+    const uint64_t room = (limit - p) / kSegmentBytes;
+    const uint64_t there = std::min<uint64_t>(count, room);
     if (record) {
         record->segments.clear();
-        record->segments.reserve(count);
+        record->segments.reserve(there);
     }
-    for (uint32_t i = 0; i < count; ++i, p += kSegmentBytes) {
-        if (!(b = in.at(p, kSegmentBytes))) return bad("segments cannot be read");
-        CallSegment segment;
-        const uint32_t status = u32At(b);
-        segment.duration.days = std::bit_cast<double>(u64At(b + 4));
-        segment.band = static_cast<uint8_t>(b[16]);
-        if (!statusKnown(status) || !daysPlausible(segment.duration.days))
-            return bad("segment " + std::to_string(i + 1) + " has no length");
-        if (segment.band > 3)
-            return bad("segment " + std::to_string(i + 1) + " has an unknown rate band " +
-                       std::to_string(segment.band));
+    for (uint32_t i = 0; i < there; ++i, p += kSegmentBytes) {
+        if (!(b = in.at(p, kSegmentBytes)))
+            return fail(Parse::Bad, [] { return std::string("segments cannot be read"); });
+        if (const char* why = segmentProblem(b))
+            return fail(Parse::Bad, [i, why, band = static_cast<uint8_t>(b[16])] {
+                std::string text = "segment " + std::to_string(i + 1) + " " + why;
+                if (band > 3) text += " " + std::to_string(band);
+                return text;
+            });
         if (record) {
-            segment.duration.status = static_cast<DateTimeStatus>(status);
+            CallSegment segment;
+            segment.duration.status = DateTimeStatus::Valid;
+            segment.duration.days = std::bit_cast<double>(u64At(b + 4));
             segment.cost = std::bit_cast<float>(u32At(b + 12));
+            segment.band = static_cast<uint8_t>(b[16]);
             record->segments.push_back(segment);
         }
     }
+    if (there < count)
+        return fail(Parse::Short, [count] {
+            return std::to_string(count) + " segments run past the end of the file";
+        });
     end = p;
     if (!record) return Parse::Ok;
 
-    std::string* const texts[] = {&record->phoneLine, &record->entryName, &record->phoneNumber,
-                                  &record->callType};
+    std::string* const fields[] = {&record->phoneLine, &record->entryName, &record->phoneNumber,
+                                   &record->callType};
     for (int i = 0; i < 4; ++i) {
         if (textLength[i] == 0) {
-            texts[i]->clear();
+            fields[i]->clear();
             continue;
         }
         if (!(b = in.at(textAt[i], textLength[i]))) return Parse::Failed;
-        texts[i]->assign(b, textLength[i]);
+        fields[i]->assign(b, textLength[i]);
     }
     record->startTime = {start, static_cast<DateTimeStatus>(startStatus)};
     record->endTime = {finish, static_cast<DateTimeStatus>(endStatus)};
@@ -226,29 +346,48 @@ LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t&
     return Parse::Ok;
 }
 
-LogWalker::Parse LogWalker::chainFrom(uint64_t start, std::vector<uint64_t>& ends) {
-    const uint64_t size = window_->size();
-    ends.clear();
-    uint64_t p = start;
-    while (p < size && ends.size() < kResyncRecords) {
-        uint64_t end = 0;
-        const Parse parsed = parse(p, nullptr, end, nullptr, true);
-        if (parsed == Parse::Failed) return parsed;
-        if (parsed == Parse::Bad) return parsed;
-        ends.push_back(end);
-        p = end;
+LogWalker::Parse LogWalker::zeroTail(uint64_t& at) {
+    if (!zeroTailKnown_) {
+        Window& in = *window_;
+        uint64_t p = in.size();
+        bool zero = true;
+        while (p > 0 && zero) {
+            const uint64_t n = std::min<uint64_t>(p, kChunkBytes);
+            const char* b = in.at(p - n, n);
+            if (!b) return Parse::Failed;
+            uint64_t i = n;
+            while (i > 0 && b[i - 1] == 0) --i;
+            zero = i == 0;
+            p = p - n + i;
+        }
+        zeroTail_ = p;
+        zeroTailKnown_ = true;
     }
+    at = zeroTail_;
     return Parse::Ok;
 }
 
 LogWalker::Parse LogWalker::findResync(uint64_t from, uint64_t& resync) {
     const uint64_t size = window_->size();
-    std::vector<uint64_t> ends, laterEnds;
     for (uint64_t candidate = from + 1; candidate + kMinRecordBytes <= size; ++candidate) {
-        const Parse parsed = chainFrom(candidate, ends);
+        uint64_t end = 0;
+        const Parse parsed = parse(candidate, nullptr, end, nullptr, size);
         if (parsed == Parse::Failed) return parsed;
-        if (parsed == Parse::Bad) continue;
+        if (parsed != Parse::Ok) continue;
+        // Damaged bytes just before a record can read as the start of a longer
+        // one that ends where it ends (a name that takes in the damage and the
+        // record's own length prefix): the latest start that ends there is the
+        // record.
         resync = candidate;
+        for (uint64_t later = end - kMinRecordBytes; later > candidate; --later) {
+            uint64_t laterEnd = 0;
+            const Parse inner = parse(later, nullptr, laterEnd, nullptr, size);
+            if (inner == Parse::Failed) return inner;
+            if (inner == Parse::Ok && laterEnd == end) {
+                resync = later;
+                break;
+            }
+        }
         return Parse::Ok;
     }
     resync = size;
@@ -256,25 +395,39 @@ LogWalker::Parse LogWalker::findResync(uint64_t from, uint64_t& resync) {
 }
 
 LogWalker::Step LogWalker::next(CallRecord* record) {
-    if (pos_ >= window_->size()) return Step::End;
+    const uint64_t size = window_->size();
+    if (pos_ >= size) return Step::End;
     uint64_t end = 0;
     std::string problem;
-    Parse parsed = parse(pos_, record, end, &problem);
+    Parse parsed = parse(pos_, record, end, &problem, size);
     if (parsed == Parse::Ok) {
         recordOffset_ = pos_;
         recordLength_ = end - pos_;
         pos_ = end;
         return Step::Record;
     }
+    const bool cut = parsed == Parse::Short;
     uint64_t resync = 0;
-    if (parsed == Parse::Bad) parsed = findResync(pos_, resync);
+    if (parsed != Parse::Failed) parsed = findResync(pos_, resync);
+    uint64_t zeros = size;
+    if (parsed != Parse::Failed && resync == size) parsed = zeroTail(zeros);
+    if (parsed != Parse::Failed && resync == size && zeros < size) {
+        // A torn tail whose last bytes are zero bytes that no record holds.
+        if (zeros <= pos_) {
+            problem = "zero bytes to the end of the file";
+        } else if (!cut) {
+            std::string before;
+            parsed = parse(pos_, nullptr, end, &before, zeros);
+            if (parsed == Parse::Short) problem = before + ", then zero bytes";
+        }
+    }
     if (parsed == Parse::Failed) {
         error_ = window_->error();
         return Step::Failed;
     }
     damage_.offset = pos_;
     damage_.length = resync - pos_;
-    damage_.torn = resync == window_->size();
+    damage_.torn = resync == size;
     damage_.problem = std::move(problem);
     pos_ = resync;
     return Step::Damage;

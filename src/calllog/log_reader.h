@@ -4,14 +4,26 @@
 // A walker reads the log through a window of its bytes, so its memory is
 // bounded by the largest record, not by the log. Each step gives the next
 // whole record or the next stretch of damaged bytes: the walk does not stop at
-// damage. After a record that does not read (a field out of its range or one
-// that runs past the end), it looks for the first later offset from which whole
-// records follow, their times as a writer leaves them (valid to the second, or
-// not valid and zero): either records that run exactly to the end of the file,
-// or kResyncRecords such records in a row. The bytes before that offset are one
-// damaged stretch and the walk goes on there. When no such offset exists the
-// damage runs to the end of the file: a torn tail, as a writer that was
-// stopped leaves.
+// damage.
+//
+// A whole record is one a writer of ours can have written, not merely bytes
+// that fit the layout: its four names hold no byte below TAB (the writer
+// writes those as spaces); its times are valid to the second between
+// 31 December 1969 and the year 9999 (the system clock's), or not valid and
+// zero; it has an entry name or a valid start (zero-filled bytes have
+// neither); its cost is a number, zero or a normal float (zero bytes over the
+// end of a float leave a subnormal one); it has no more segments than a call
+// of its length is cut into; and each segment is a valid length of whole
+// seconds (none, or one at least) with such a cost, in band 0-3. Bytes that
+// parse but break a rule are damage, wherever the walk meets them.
+//
+// After damage the walk takes up again at the first later offset where a
+// whole record starts; of starts whose records end at the same offset, the
+// latest (damaged bytes just before a record can read as the start of a
+// longer one). The bytes before it are one damaged stretch. Damage with no
+// whole record after it runs to the end of the file: a torn tail, as a writer
+// stopped in the middle of a record, or a power loss that left zero bytes,
+// leaves it.
 //
 //     LogWalker& walk = ...;
 //     CallRecord record;
@@ -37,10 +49,6 @@
 #include "platform/locked_file.h"
 
 namespace tollwick {
-
-// Whole records that must follow damaged bytes, when they do not run to the
-// end of the file, for the walk to take up again there.
-inline constexpr size_t kResyncRecords = 4;
 
 // A stretch of the log that holds no whole record.
 struct LogDamage {
@@ -88,14 +96,17 @@ public:
 
 private:
     class Window;
-    enum class Parse { Ok, Bad, Failed };
-    // strict: the times must also be as a writer leaves them (looking for
-    // where records start again).
+    // Ok: a whole record. Short: it runs past the limit, and all of it that is
+    // there is as a writer leaves it (a torn record). Bad: not a record a
+    // writer leaves. Failed: the file could not be read.
+    enum class Parse { Ok, Short, Bad, Failed };
     Parse parse(uint64_t offset, CallRecord* record, uint64_t& end, std::string* problem,
-                bool strict = false);
-    // Whole records from start: Ok when they run exactly to the end of the
-    // bytes or kResyncRecords of them follow each other (their ends in ends).
-    Parse chainFrom(uint64_t start, std::vector<uint64_t>& ends);
+                uint64_t limit);
+    // Where the run of zero bytes that ends the file begins (the size when the
+    // last byte is not zero).
+    Parse zeroTail(uint64_t& at);
+    // The first offset after `from` where a whole record starts (the size
+    // when there is none).
     Parse findResync(uint64_t from, uint64_t& resync);
 
     std::unique_ptr<Window> window_;
@@ -104,6 +115,8 @@ private:
     uint64_t recordLength_ = 0;
     LogDamage damage_;
     std::string error_;
+    bool zeroTailKnown_ = false;
+    uint64_t zeroTail_ = 0;
 };
 
 // A walker over a log file opened for reading.

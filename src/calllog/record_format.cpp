@@ -35,7 +35,13 @@ void putString(std::string& out, const std::string& text) {
         putU16(out, 0xFFFF);
         putU32(out, static_cast<uint32_t>(n));
     }
+    // A byte below TAB is written as a space: no writer leaves control bytes
+    // in a name, so that the reader can tell names from the bytes of other
+    // fields (log_reader.h).
+    const size_t at = out.size();
     out.append(text);
+    for (size_t i = at; i < out.size(); ++i)
+        if (static_cast<unsigned char>(out[i]) < 0x09) out[i] = ' ';
 }
 
 void putStatusAndDouble(std::string& out, DateTimeStatus status, double value) {

@@ -17,7 +17,9 @@ namespace tollwick {
 inline constexpr size_t kMinRecordBytes = 36;
 inline constexpr size_t kSegmentBytes = 17;
 
-// Appends the bytes of one record.
+// Appends the bytes of one record. A byte below TAB in a name is written as a
+// space (the reader takes control bytes in a name for damage); every other
+// byte is written as it is.
 void EncodeRecord(const CallRecord& record, std::string& out);
 std::string EncodeRecord(const CallRecord& record);
 // Bytes of a whole log of the records from firstIndex on.

@@ -12,6 +12,7 @@
 #include "model/phone_lines.h"
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
 
@@ -304,6 +305,32 @@ TEST_F(ArchiveEntryTest, CallsEndedOnAFullDiskAreKeptAndLoggedFirstAtTheNextStar
     for (const std::string& place : places) EXPECT_FALSE(PathExists(place)) << place;
     // Nothing is logged twice by a later start.
     EXPECT_EQ(MakeArchiveQueue(*store, log).restoreKept(), 0u);
+}
+
+TEST_F(ArchiveEntryTest, ZeroBytesInAPendingFileAreNoCalls) {
+    // A power loss can leave the pending file as zero bytes, wholly or after
+    // a kept call: only kept calls are logged at the next start.
+    const std::string pending = path + kPendingSuffix;
+    ASSERT_TRUE(EnsureDirectory(DirectoryOf(path), 0700));
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "a kept call, then zeros" : "zeros only");
+        std::string bytes;
+        if (kept) {
+            FinishedCall demon = call("Demon");
+            StampFinishedCall(*store, demon);
+            ASSERT_EQ(KeepPendingCalls(path, {demon}), pending);
+            ASSERT_TRUE(ReadWholeFile(pending, bytes));
+        }
+        ASSERT_TRUE(WriteFileAtomically(pending, bytes + std::string(4096, '\0')));
+        EXPECT_EQ(ReadPendingCalls(path).size(), kept ? 1u : 0u);
+
+        FinishedCallQueue queue = MakeArchiveQueue(*store, path);
+        EXPECT_EQ(queue.restoreKept(), kept ? 1u : 0u);
+        EXPECT_EQ(queue.drain().logged, kept ? 1u : 0u);
+    }
+    const std::vector<CallRecord> records = logged();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].entryName, "Demon");
 }
 
 } // namespace

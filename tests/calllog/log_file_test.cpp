@@ -1,6 +1,7 @@
 #include "calllog/log_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -282,6 +283,121 @@ TEST(LogFile, DamageWithNoWholeRecordsAfterItIsATornTail) {
     EXPECT_EQ(repaired.moved[0].offset, sample.starts[4]);
     EXPECT_EQ(contentOf(path), sample.bytes.substr(0, sample.starts[4]));
     EXPECT_EQ(repaired.keptRecords, 4u);
+}
+
+TEST(LogFile, EveryWholeRecordStaysAndOnlyDamagedBytesGoAside) {
+    for (const test::DamagedLog& log : test::DamagedLogs()) {
+        SCOPED_TRACE(log.what);
+        const std::string bytes = log.bytes();
+        const auto stretches = log.stretches();
+
+        // The walk finds each damaged stretch whole and nothing else.
+        std::vector<CallRecord> walked;
+        const LogWalk walk = WalkLog(bytes, &walked);
+        ASSERT_EQ(walk.damage.size(), stretches.size());
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            EXPECT_EQ(walk.damage[i].offset, stretches[i].first) << i;
+            EXPECT_EQ(walk.damage[i].length, stretches[i].second) << i;
+            EXPECT_EQ(walk.damage[i].torn, log.tornTail() && i + 1 == stretches.size()) << i;
+            EXPECT_FALSE(walk.damage[i].problem.empty()) << i;
+        }
+        EXPECT_EQ(walk.records, log.wholeEntries().size());
+
+        test::TempDir dir;
+        const std::string path = dir.file("Tollwick.log");
+        ASSERT_TRUE(WriteFileAtomically(path, bytes));
+        std::vector<CallRecord> records;
+        const LogReadResult read = ReadCallLog(path, records);
+        EXPECT_EQ(read.status, LogReadResult::Status::Damaged);
+        EXPECT_EQ(entryNames(path), log.wholeEntries());
+
+        // A repair keeps the whole records byte for byte.
+        const RepairResult repaired = RepairCallLog(path);
+        ASSERT_TRUE(repaired.ok) << repaired.message;
+        EXPECT_EQ(repaired.keptRecords, log.wholeEntries().size());
+        EXPECT_EQ(repaired.movedBytes, bytes.size() - log.wholeBytes().size());
+        EXPECT_EQ(contentOf(path), log.wholeBytes());
+        EXPECT_EQ(test::MovedPieces(contentOf(path + kDamagedSuffix)), log.damagedPieces());
+
+        // So does the append that finds the damage first.
+        const std::string other = dir.file("other.log");
+        ASSERT_TRUE(WriteFileAtomically(other, bytes));
+        const AppendResult appended = AppendCallRecord(other, test::MakeRecord(99));
+        ASSERT_TRUE(appended.ok) << appended.message;
+        EXPECT_EQ(appended.movedBytes, bytes.size() - log.wholeBytes().size());
+        EXPECT_EQ(contentOf(other), log.wholeBytes() + EncodeRecord(test::MakeRecord(99)));
+    }
+}
+
+TEST(LogFile, RecordsNoWriterLeavesAreDamage) {
+    const std::string good = EncodeRecord(test::MakeRecord(1));
+    const auto with = [](const std::function<void(CallRecord&)>& change) {
+        CallRecord r = test::MakeRecord(2);
+        change(r);
+        return EncodeRecord(r);
+    };
+    const struct Case {
+        const char* what;
+        std::string record;
+        std::string problem;
+    } cases[] = {
+        {"zero bytes", std::string(36, '\0'), "start time is not as a writer leaves it"},
+        {"no entry name and a null start", with([](CallRecord& r) {
+             r.entryName.clear();
+             r.startTime = DateTime::null();
+         }),
+         "no entry name and no start time"},
+        {"a start before 1970",
+         with([](CallRecord& r) { r.startTime = DateTime::fromFields(1969, 12, 30, 23, 59, 59); }),
+         "start time is not as a writer leaves it"},
+        {"an end between seconds", with([](CallRecord& r) { r.endTime.date += 0.1 / 86400; }),
+         "end time is not as a writer leaves it"},
+        {"a cost that is no number", with([](CallRecord& r) { r.cost = std::nanf(""); }),
+         "cost is no amount"},
+        {"a subnormal cost", with([](CallRecord& r) { r.cost = 1e-41f; }), "cost is no amount"},
+        {"a segment of part of a second",
+         with([](CallRecord& r) { r.segments[0].duration.days = 1e-300; }),
+         "segment 1 has no length"},
+        {"a segment that is not valid",
+         with([](CallRecord& r) { r.segments[0].duration.status = DateTimeStatus::Null; }),
+         "segment 1 has no length"},
+        {"more segments than a 45-second call has",
+         with([](CallRecord& r) { r.segments.assign(200, test::MakeRecord(2).segments[0]); }),
+         "200 segments are more than a call of its length has"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CallRecord> back;
+        const LogWalk walk = WalkLog(good + c.record + good, &back);
+        ASSERT_EQ(walk.damage.size(), 1u);
+        EXPECT_EQ(walk.damage[0].offset, good.size());
+        EXPECT_EQ(walk.damage[0].length, c.record.size());
+        EXPECT_EQ(walk.damage[0].problem, c.problem);
+        EXPECT_EQ(back.size(), 2u);
+    }
+
+    // A name with control bytes: the writer never leaves one, so a record
+    // whose name takes in the next record's header is damage.
+    std::string named = good;
+    named[2] = '\x01'; // "BT" -> "B\x01"
+    std::vector<CallRecord> back;
+    LogWalk walk = WalkLog(named + good, &back);
+    ASSERT_EQ(walk.damage.size(), 1u);
+    EXPECT_EQ(walk.damage[0].length, good.size());
+    EXPECT_EQ(walk.damage[0].problem, "phone line holds control bytes");
+    EXPECT_EQ(back.size(), 1u);
+    back.clear();
+
+    // What no writer leaves but a writer's own can: an entry name with a
+    // valid start, no segments, a zero-length segment, TAB, CR and LF.
+    CallRecord plain = test::MakeRecord(3, 0);
+    plain.entryName = "Tab\there\r\n";
+    plain.phoneLine.clear();
+    CallRecord nameless = test::MakeRecord(4);
+    nameless.entryName.clear();
+    nameless.segments[0].duration = TimeSpan::fromSeconds(0);
+    walk = WalkLog(EncodeRecord(plain) + EncodeRecord(nameless), &back);
+    EXPECT_TRUE(walk.whole) << walk.problem;
 }
 
 TEST(LogFile, AnAppenderWalksAgainOnlyWhenTheLogIsNotAsItLeftIt) {

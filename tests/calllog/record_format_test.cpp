@@ -69,9 +69,10 @@ TEST(RecordFormat, RecordsReadBackWithDurationAndNotAvailable) {
     unregistered.cost = 0.0f;
     unregistered.phoneNumber.clear();
     const CallRecord registered = test::MakeRecord(1, 3);
-    // Bytes that need no translation: the strings are raw.
+    // Bytes that need no translation: the strings are raw, but for control
+    // bytes below TAB, which are written as spaces.
     CallRecord raw = test::MakeRecord(2);
-    raw.entryName = std::string("M\xfcller \x00\xff", 9);
+    raw.entryName = std::string("M\xfcller \x00\xff\x08\t\r\n", 13);
 
     std::string bytes;
     for (const CallRecord* r : {&registered, static_cast<const CallRecord*>(&unregistered),
@@ -103,7 +104,7 @@ TEST(RecordFormat, RecordsReadBackWithDurationAndNotAvailable) {
     EXPECT_EQ(back[1].callType, kCallTypeNotAvailable);
     EXPECT_EQ(back[1].cost, 0.0f);
     EXPECT_TRUE(back[1].segments.empty());
-    EXPECT_EQ(back[2].entryName, raw.entryName);
+    EXPECT_EQ(back[2].entryName, std::string("M\xfcller  \xff \t\r\n"));
 
     // Rewritten from memory, the unregistered call now says "Not available".
     std::vector<CallRecord> again;

@@ -125,6 +125,72 @@ TEST(CliLog, DamageInTheMiddleIsReadPastAndRepairedByItsByteRange) {
     EXPECT_EQ(run({"log", "check", path}).out, path + ": whole, 2 records\n");
 }
 
+// The "entry" values of JSON lines, in order.
+std::vector<std::string> entriesOf(const std::string& lines) {
+    std::vector<std::string> entries;
+    const std::string key = "\"entry\":\"";
+    for (size_t at = lines.find(key); at != std::string::npos; at = lines.find(key, at)) {
+        at += key.size();
+        entries.push_back(lines.substr(at, lines.find('"', at) - at));
+    }
+    return entries;
+}
+
+TEST(CliLog, CheckDumpReportAndRepairKeepEveryWholeRecordOfADamagedLog) {
+    for (const test::DamagedLog& log : test::DamagedLogs()) {
+        SCOPED_TRACE(log.what);
+        test::TempDir dir;
+        const std::string path = dir.file("Tollwick.log");
+        ASSERT_TRUE(WriteFileAtomically(path, log.bytes()));
+        const std::vector<std::string> entries = log.wholeEntries();
+        const std::string records = std::to_string(entries.size()) + " records";
+        std::string ranges;
+        for (const auto& [offset, length] : log.stretches())
+            ranges += "  bytes " + std::to_string(offset) + "-" +
+                      std::to_string(offset + length - 1) + " (" + std::to_string(length) +
+                      " bytes): ";
+
+        // Every damaged stretch by its range, and every whole record counted.
+        const CliRun check = run({"log", "check", path});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_NE(check.out.find("; " + std::to_string(entries.size()) + " whole records\n"),
+                  std::string::npos)
+            << check.out;
+        std::string found;
+        for (size_t at = check.out.find("\n  bytes "); at != std::string::npos;
+             at = check.out.find("\n  bytes ", at + 1))
+            found += check.out.substr(at + 1, check.out.find(": ", at) + 2 - at - 1);
+        EXPECT_EQ(found, ranges) << check.out;
+        EXPECT_EQ(check.out.substr(check.out.rfind(';')),
+                  log.tornTail() ? "; a torn tail\n" : "; whole records follow\n");
+
+        const CliRun dump = run({"log", "dump", path});
+        EXPECT_EQ(dump.status, 1);
+        EXPECT_EQ(entriesOf(dump.out), entries);
+        EXPECT_NE(dump.err.find(records + " read)"), std::string::npos) << dump.err;
+
+        // The report, newest first.
+        const CliRun report = run({"report", "--format", "json", path});
+        EXPECT_EQ(report.status, 1);
+        EXPECT_EQ(entriesOf(report.out),
+                  std::vector<std::string>(entries.rbegin(), entries.rend()));
+
+        const CliRun repair = run({"log", "repair", path});
+        EXPECT_EQ(repair.status, 0) << repair.err;
+        const size_t moved = log.bytes().size() - log.wholeBytes().size();
+        EXPECT_EQ(repair.out.substr(0, repair.out.find('\n') + 1),
+                  path + ": kept " + records + " (" + std::to_string(log.wholeBytes().size()) +
+                      " bytes), moved " + std::to_string(moved) + " bytes to " + path +
+                      ".damaged\n");
+        std::string content, aside;
+        ASSERT_TRUE(ReadWholeFile(path, content));
+        EXPECT_EQ(content, log.wholeBytes());
+        ASSERT_TRUE(ReadWholeFile(path + ".damaged", aside));
+        EXPECT_EQ(test::MovedPieces(aside), log.damagedPieces());
+        EXPECT_EQ(run({"log", "check", path}).out, path + ": whole, " + records + "\n");
+    }
+}
+
 TEST(CliLog, DefaultsToTheUsersLogAndRejectsBadArguments) {
     test::TempDir dir;
     test::ScopedEnv data("XDG_DATA_HOME", dir.path().c_str());
