@@ -11,13 +11,19 @@ namespace {
 constexpr double kLongestShownDays = 1e7;
 
 std::string durationText(TimeSpan span) {
-    // A damaged log may hold any double; only a span that fits is formatted.
-    if (!span.valid() || !std::isfinite(span.days) || std::fabs(span.days) > kLongestShownDays)
-        return {};
+    if (!ShownSeconds(span)) return {};
     return FormatDuration(span);
 }
 
 } // namespace
+
+std::optional<long long> ShownSeconds(TimeSpan duration) {
+    // A span out of the log may hold any double; only one that fits is shown.
+    if (!duration.valid() || !std::isfinite(duration.days) ||
+        std::fabs(duration.days) > kLongestShownDays)
+        return std::nullopt;
+    return duration.totalSecondsRounded();
+}
 
 std::string ReportCellFormatter::text(const CallRecord& record, ReportColumn column) const {
     switch (column) {

@@ -2,6 +2,7 @@
 // The report's seven columns and the texts of their cells.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ inline constexpr std::array<std::string_view, kReportColumnCount> kReportHeaders
     "Date", "Phone Entry", "Phone No", "Phone Line", "Call Type", "Call Time", "Call Cost"};
 
 using ReportCells = std::array<std::string, kReportColumnCount>;
+
+// The whole seconds a Call Time cell shows for a duration; none when it shows
+// no text (a span that is not valid or too long to show).
+std::optional<long long> ShownSeconds(TimeSpan duration);
 
 // Cell texts as the grid shows them: the start as date-time text, the
 // duration as duration text, the cost as currency text in the conventions

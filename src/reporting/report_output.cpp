@@ -31,13 +31,23 @@ void appendCsvLine(std::string& out, const ReportCells& cells) {
     out += "\r\n";
 }
 
+// A field of the export text: a TAB, CR or LF in it is written as a space, so
+// that a line always holds seven fields; every other byte is kept.
+void appendTsvField(std::string& out, std::string_view text) {
+    const size_t at = out.size();
+    out += text;
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
 } // namespace
 
 void AppendExportLine(std::string& out, const ReportCells& cells) {
     for (int c = 0; c < kReportColumnCount; ++c) {
         if (c) out += '\t';
-        out += c == static_cast<int>(ReportColumn::CallTime) ? withoutLeadingBlanks(cells[c])
-                                                             : std::string_view(cells[c]);
+        appendTsvField(out, c == static_cast<int>(ReportColumn::CallTime)
+                                ? withoutLeadingBlanks(cells[c])
+                                : std::string_view(cells[c]));
     }
     out += "\r\n";
 }

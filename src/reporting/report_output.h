@@ -13,7 +13,8 @@ namespace tollwick {
 enum class ReportFormat { Tsv, Csv };
 
 // One exported line: the seven cell texts, Call Time without its leading
-// blanks, separated by TAB, ending in CR LF.
+// blanks, separated by TAB, ending in CR LF. A TAB, CR or LF inside a text is
+// written as a space; every other byte as it is.
 void AppendExportLine(std::string& out, const ReportCells& cells);
 
 // The rows in the given format. Tsv is the export text (no header); Csv has a

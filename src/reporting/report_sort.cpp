@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "reporting/report_cells.h"
@@ -36,8 +37,15 @@ int compareKeys(const CallRecord& a, const CallRecord& b, ReportColumn column) {
     case ReportColumn::PhoneNo: return text(a.phoneNumber, b.phoneNumber);
     case ReportColumn::PhoneLine: return text(a.phoneLine, b.phoneLine);
     case ReportColumn::CallType: return text(callTypeText(a), callTypeText(b));
-    case ReportColumn::CallTime:
-        return sign(orderable(a.duration.days), orderable(b.duration.days));
+    case ReportColumn::CallTime: {
+        // By the whole seconds the row shows, so that calls of one length are
+        // equal (their raw spans differ in the last bits); a row that shows no
+        // time sorts lowest.
+        const std::optional<long long> x = ShownSeconds(a.duration);
+        const std::optional<long long> y = ShownSeconds(b.duration);
+        if (!x || !y) return sign(x.has_value(), y.has_value());
+        return sign(*x, *y);
+    }
     case ReportColumn::CallCost: return sign(orderable(a.cost), orderable(b.cost));
     }
     return 0;
@@ -60,14 +68,13 @@ void SortReportRows(ReportRows& rows, const std::vector<CallRecord>& records, in
         return;
     }
     const auto col = static_cast<ReportColumn>(column);
-    const auto before = [&](uint32_t x, uint32_t y) {
-        const int c = compareKeys(records[x], records[y], col);
+    // Descending turns the keys round, not the rows: rows with equal keys
+    // stay in file order both ways.
+    const int sense = ascending ? 1 : -1;
+    std::sort(rows.begin(), rows.end(), [&](uint32_t x, uint32_t y) {
+        const int c = sense * compareKeys(records[x], records[y], col);
         return c != 0 ? c < 0 : x < y;
-    };
-    if (ascending)
-        std::sort(rows.begin(), rows.end(), before);
-    else
-        std::sort(rows.begin(), rows.end(), [&](uint32_t x, uint32_t y) { return before(y, x); });
+    });
 }
 
 } // namespace tollwick

@@ -2,10 +2,10 @@
 // The order of the report's rows.
 //
 // Date sorts by start time, where ascending lists the most recent call first;
-// Call Time sorts by duration and Call Cost by amount, increasing when
-// ascending; the other columns by their texts, byte by byte, increasing when
-// ascending. Rows that compare equal keep file order ascending and the
-// reverse descending, so one choice always gives one order.
+// Call Time sorts by the whole seconds the row shows (a row without a time
+// first) and Call Cost by amount, increasing when ascending; the other columns by their texts, byte
+// by byte, increasing when ascending. Rows that compare equal keep file order, ascending and
+// descending alike, so one choice always gives one order.
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -47,14 +48,13 @@ TEST(SortReportRows, EveryColumnBothWays) {
     const std::vector<CallRecord> records = FiveCalls();
     const std::vector<SortCase> cases = {
         {0, true, {1, 2, 4, 0, 3}},  // newest first; equal starts in file order
-        {0, false, {3, 0, 4, 2, 1}}, // oldest first
+        {0, false, {3, 0, 2, 4, 1}}, // oldest first; equal starts still in file order
         {1, true, {3, 0, 1, 4, 2}},  // bytes: upper case before lower case
-        {1, false, {2, 4, 1, 0, 3}},
-        {4, true, {0, 1, 3, 4, 2}}, // "Not available" after "Local Call"
-        {5, true, {4, 0, 2, 3, 1}}, // by duration: 10 hours last
-        {6, true, {4, 3, 0, 2, 1}}, // by amount: 10.00 after 2.00
-        {6, false, {1, 2, 0, 3, 4}},
-        {7, true, {0, 1, 2, 3, 4}}, // no such column: file order
+        {1, false, {2, 1, 4, 0, 3}}, // the two "Zen" in file order
+        {4, true, {0, 1, 3, 4, 2}},  // "Not available" after "Local Call"
+        {5, true, {4, 0, 2, 3, 1}},  // by duration: 10 hours last
+        {6, true, {4, 3, 0, 2, 1}},  // by amount: 10.00 after 2.00
+        {6, false, {1, 2, 0, 3, 4}},  {7, true, {0, 1, 2, 3, 4}}, // no such column: file order
         {-1, false, {0, 1, 2, 3, 4}},
     };
     for (const SortCase& c : cases) {
@@ -64,6 +64,31 @@ TEST(SortReportRows, EveryColumnBothWays) {
         SortReportRows(rows, records, c.column, c.ascending);
         EXPECT_EQ(rows, c.order) << testing::PrintToString(EntriesOf(records, rows));
     }
+}
+
+// A call from start to end as the clock gives them: each a whole second, so
+// that calls of one length differ in the last bits of their spans.
+CallRecord Timed(const std::string& entry, DateTime start, DateTime end) {
+    CallRecord r = ReportCall(entry, start, 0, 0.0f);
+    r.endTime = end;
+    r.duration = end - start;
+    return r;
+}
+
+TEST(SortReportRows, CallsOfEqualLengthKeepFileOrderBothWays) {
+    // Five minutes each, but for the 90-second call.
+    const std::vector<CallRecord> records = {
+        Timed("A", At(14, 7, 0), At(14, 7, 5)),
+        Timed("B", At(14, 9, 0), At(14, 9, 5)),
+        Timed("short", At(14, 10, 0), At(14, 10, 0) + TimeSpan::fromSeconds(90)),
+        Timed("C", At(14, 7, 10), At(14, 7, 15)),
+    };
+    ASSERT_NE(records[0].duration.days, records[1].duration.days); // the last bits differ
+    ReportRows rows = {3, 2, 1, 0};
+    SortReportRows(rows, records, 5, true);
+    EXPECT_EQ(rows, (ReportRows{2, 0, 1, 3}));
+    SortReportRows(rows, records, 5, false);
+    EXPECT_EQ(rows, (ReportRows{0, 1, 3, 2}));
 }
 
 TEST(SortReportRows, DamagedNumbersStillGiveAnOrder) {
@@ -112,6 +137,31 @@ TEST(ReportText, ExportLinesAreTabDelimitedWithCrLfAndNoHeader) {
               "12/18/26,Zen,0845 59,BT,Not available,0:00:59,0.00\r\n");
     for (const ReportFormat f : {ReportFormat::Tsv, ReportFormat::Csv})
         EXPECT_EQ(ReportText(f, history, {}, formatter), "");
+}
+
+TEST(ReportText, TabsAndLineBreaksInsideAFieldAreWrittenAsSpaces) {
+    ReportHistory history;
+    history.records() = {ReportCall("Tab\there", At(18, 7, 50), 3909, 1.5f),
+                         ReportCall("Two\r\nlines\n", At(18, 8), 59, 0.0f, "Mine\t"),
+                         ReportCall("Caf\xe9 \x01\"q\",", At(18, 9), 60, 0.0f)};
+    history.records()[1].phoneLine = "\tBT";
+    const ReportCellFormatter formatter(MonetaryConventions::plain());
+    const std::string text = ReportText(ReportFormat::Tsv, history, {0, 1, 2}, formatter);
+    EXPECT_EQ(text, "12/18/26 07:50:00\tTab here\t0845 3909\tBT\tLocal Call\t1:05:09\t1.50\r\n"
+                    "12/18/26 08:00:00\tTwo  lines \t0845 59\t BT\tMine \t0:00:59\t0.00\r\n"
+                    "12/18/26 09:00:00\tCaf\xe9 \x01\"q\",\t0845 60\tBT\tLocal Call\t0:01:00\t"
+                    "0.00\r\n");
+    // Every line has seven fields.
+    size_t at = 0;
+    for (int line = 0; line < 3; ++line) {
+        const size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string fields = text.substr(at, end - at);
+        EXPECT_EQ(std::count(fields.begin(), fields.end(), '\t'), 6) << fields;
+        EXPECT_EQ(fields.find_first_of("\r\n"), std::string::npos) << fields;
+        at = end + 2;
+    }
+    EXPECT_EQ(at, text.size());
 }
 
 TEST(ReportHistory, LoadKeepsTheCallsBeforeDamageAndFillsFileOrder) {

@@ -93,6 +93,46 @@ TEST_F(CliReport, CsvAndJson) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(CliReport, CallsOfEqualLengthKeepFileOrderUnderSortTimeBothWays) {
+    // Five minutes each, ends as the clock gives them (the spans differ in
+    // their last bits), and a 90-second call.
+    const auto call = [](const char* entry, DateTime start, DateTime end) {
+        CallRecord r = LoggedCall(entry, start, 0, 0.0f);
+        r.endTime = end;
+        return r;
+    };
+    ASSERT_TRUE(WriteFileAtomically(
+        log, EncodeRecords({call("A", Dec(14, 7, 0), Dec(14, 7, 5)),
+                            call("B", Dec(14, 9, 0), Dec(14, 9, 5)),
+                            call("short", Dec(14, 10), Dec(14, 10) + TimeSpan::fromSeconds(90)),
+                            call("C", Dec(14, 7, 10), Dec(14, 7, 15))})));
+    const auto entries = [this](Args args) {
+        args.insert(args.begin(), "report");
+        args.push_back(log);
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> out;
+        for (size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) {
+            const size_t tab = r.out.find('\t', at) + 1;
+            out.push_back(r.out.substr(tab, r.out.find('\t', tab) - tab));
+        }
+        return out;
+    };
+    EXPECT_EQ(entries({"--sort", "time"}), (std::vector<std::string>{"short", "A", "B", "C"}));
+    EXPECT_EQ(entries({"--sort", "time", "--reverse"}),
+              (std::vector<std::string>{"A", "B", "C", "short"}));
+}
+
+TEST_F(CliReport, ANameWithATabExportsAsSevenFields) {
+    records.push_back(LoggedCall("Tab\there", Dec(21, 9), 60, 0.5f));
+    records.back().phoneNumber = "0845\r\n0791";
+    ASSERT_TRUE(WriteFileAtomically(log, EncodeRecords(records)));
+    const CliRun r = run({"report", "--period", "today", log});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "12/21/26 09:00:00\tTab here\t0845  0791\tBT\tLocal Call\t0:01:00\t0.50\r\n" +
+                         std::string(kWork));
+}
+
 TEST_F(CliReport, ADamagedLogShowsTheRowsBeforeTheDamage) {
     const std::string whole = EncodeRecords(records);
     ASSERT_TRUE(WriteFileAtomically(log, whole + EncodeRecord(records[0]).substr(0, 25)));
