@@ -14,7 +14,8 @@ namespace tollwick {
 class ReportHistory {
 public:
     // Frees the records held and reads the whole log, in file order. A damaged
-    // log keeps the records before the damage; a missing one holds none.
+    // log keeps every whole record, also those after the damage; a missing
+    // one holds none.
     LogReadResult load(const std::string& logPath);
 
     const std::vector<CallRecord>& records() const { return records_; }

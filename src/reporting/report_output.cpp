@@ -8,7 +8,28 @@ std::string_view withoutLeadingBlanks(std::string_view text) {
     return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
-void appendCsvField(std::string& out, std::string_view text) {
+// The cell texts of a row, Call Time without its leading blanks, each written
+// by `field` and separated by `separator`, then CR LF.
+template <typename Field>
+void appendLine(std::string& out, const ReportCells& cells, char separator, Field field) {
+    for (int c = 0; c < kReportColumnCount; ++c) {
+        if (c) out += separator;
+        field(out, c == static_cast<int>(ReportColumn::CallTime) ? withoutLeadingBlanks(cells[c])
+                                                                 : std::string_view(cells[c]));
+    }
+    out += "\r\n";
+}
+
+} // namespace
+
+void AppendTsvField(std::string& out, std::string_view text) {
+    const size_t at = out.size();
+    out += text;
+    for (size_t i = at; i < out.size(); ++i)
+        if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += text;
         return;
@@ -21,35 +42,8 @@ void appendCsvField(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void appendCsvLine(std::string& out, const ReportCells& cells) {
-    for (int c = 0; c < kReportColumnCount; ++c) {
-        if (c) out += ',';
-        appendCsvField(out, c == static_cast<int>(ReportColumn::CallTime)
-                                ? withoutLeadingBlanks(cells[c])
-                                : std::string_view(cells[c]));
-    }
-    out += "\r\n";
-}
-
-// A field of the export text: a TAB, CR or LF in it is written as a space, so
-// that a line always holds seven fields; every other byte is kept.
-void appendTsvField(std::string& out, std::string_view text) {
-    const size_t at = out.size();
-    out += text;
-    for (size_t i = at; i < out.size(); ++i)
-        if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
-}
-
-} // namespace
-
 void AppendExportLine(std::string& out, const ReportCells& cells) {
-    for (int c = 0; c < kReportColumnCount; ++c) {
-        if (c) out += '\t';
-        appendTsvField(out, c == static_cast<int>(ReportColumn::CallTime)
-                                ? withoutLeadingBlanks(cells[c])
-                                : std::string_view(cells[c]));
-    }
-    out += "\r\n";
+    appendLine(out, cells, '\t', AppendTsvField);
 }
 
 std::string ReportText(ReportFormat format, const ReportHistory& history, const ReportRows& rows,
@@ -59,14 +53,14 @@ std::string ReportText(ReportFormat format, const ReportHistory& history, const 
     if (format == ReportFormat::Csv) {
         ReportCells header;
         for (int c = 0; c < kReportColumnCount; ++c) header[c] = kReportHeaders[c];
-        appendCsvLine(out, header);
+        appendLine(out, header, ',', AppendCsvField);
     }
     for (const uint32_t index : rows) {
         const CallRecord& record = history.records()[index];
         const ReportCells cells = formatter.cells(record);
         switch (format) {
         case ReportFormat::Tsv: AppendExportLine(out, cells); break;
-        case ReportFormat::Csv: appendCsvLine(out, cells); break;
+        case ReportFormat::Csv: appendLine(out, cells, ',', AppendCsvField); break;
         }
     }
     return out;

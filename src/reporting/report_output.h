@@ -12,6 +12,13 @@ namespace tollwick {
 
 enum class ReportFormat { Tsv, Csv };
 
+// One field of the export text: a TAB, CR or LF in it is written as a space,
+// so that a line always holds its fields; every other byte as it is.
+void AppendTsvField(std::string& out, std::string_view text);
+// One CSV field, quoted as RFC 4180 asks when it holds a comma, quote or line
+// break.
+void AppendCsvField(std::string& out, std::string_view text);
+
 // One exported line: the seven cell texts, Call Time without its leading
 // blanks, separated by TAB, ending in CR LF. A TAB, CR or LF inside a text is
 // written as a space; every other byte as it is.

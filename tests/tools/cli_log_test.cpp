@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "calllog/log_file.h"
 #include "calllog/log_fixtures.h"
@@ -188,6 +189,40 @@ TEST(CliLog, CheckDumpReportAndRepairKeepEveryWholeRecordOfADamagedLog) {
         ASSERT_TRUE(ReadWholeFile(path + ".damaged", aside));
         EXPECT_EQ(test::MovedPieces(aside), log.damagedPieces());
         EXPECT_EQ(run({"log", "check", path}).out, path + ": whole, " + records + "\n");
+    }
+}
+
+TEST(CliLog, ARepairThatCannotBeMadeLeavesTheLogAndSaysWhy) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    const std::string whole = EncodeRecord(registeredCall());
+    // Nothing can be put aside: a folder stands where the damaged bytes go.
+    ASSERT_EQ(::mkdir((path + ".damaged").c_str(), 0700), 0);
+    const std::string torn = "\x05"
+                             "ab";
+    ASSERT_TRUE(WriteFileAtomically(path, whole + torn));
+    CliRun r = run({"log", "repair", path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(path + ": damaged at byte " + std::to_string(whole.size())),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; left as it was: "), std::string::npos) << r.err;
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, whole + torn);
+
+    // A whole log needs nothing put aside.
+    ASSERT_TRUE(WriteFileAtomically(path, whole));
+    r = run({"log", "repair", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, path + ": whole, 1 record, nothing moved\n");
+
+    // A log that cannot be read at all, or none.
+    for (const std::string& unusable : {dir.path(), dir.file("none.log")}) {
+        r = run({"log", "repair", unusable});
+        EXPECT_EQ(r.status, 2) << unusable;
+        EXPECT_FALSE(r.err.empty());
     }
 }
 

@@ -132,5 +132,18 @@ TEST_F(ReportSums, MonthSummaryMatchesAnIndependentSum) {
     EXPECT_EQ(Report({"--summary", "day", "--reprice", "BT"}).status, 2);
 }
 
+TEST_F(ReportSums, AnEntryWithATabOrALineBreakIsOneFieldOfTheSummary) {
+    Write({LoggedCall("Tab\there", Dec(14, 9), 60, 1.0f),
+           LoggedCall("Two\nlines", Dec(15, 9), 120, 2.0f)});
+    const CliRun r = Report({"--summary", "entry"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Tab here\t1\t0:01:00\t1.00\r\n"
+                     "Two lines\t1\t0:02:00\t2.00\r\n"
+                     "Total\t2\t0:03:00\t3.00\r\n");
+    // CSV quotes the line break instead.
+    const CliRun csv = Report({"--summary", "entry", "--format", "csv"});
+    EXPECT_NE(csv.out.find("\r\n\"Two\nlines\",1,0:02:00,2.00\r\n"), std::string::npos) << csv.out;
+}
+
 } // namespace
 } // namespace tollwick::cli

@@ -95,7 +95,21 @@ int repair(const std::string& path, std::ostream& out, std::ostream& err) {
     }
     const RepairResult result = RepairCallLog(path);
     if (!result.ok) {
-        err << "tollwick-cli: " << result.message << "\n";
+        // Why it failed decides the status: a log that cannot be read (2), a
+        // whole one that needed nothing (0), a damaged one left as it was (1).
+        const auto walker = openLog(path, err);
+        if (!walker) return 2;
+        const LogSummary summary = WalkToEnd(*walker);
+        if (summary.failed) {
+            err << "tollwick-cli: " << summary.error << "\n";
+            return 2;
+        }
+        if (summary.whole()) {
+            out << path << ": whole, " << recordsText(summary.records) << ", nothing moved\n";
+            return 0;
+        }
+        err << "tollwick-cli: " << path << ": " << DamageText(summary.damage)
+            << "; left as it was: " << result.message << "\n";
         return 1;
     }
     if (result.movedBytes == 0) {

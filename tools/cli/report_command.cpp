@@ -131,13 +131,10 @@ std::string jsonLines(const ReportHistory& history, const ReportRows& rows,
 void appendLine(std::string& out, OutputFormat format, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i) out += format == OutputFormat::Csv ? ',' : '\t';
-        if (format == OutputFormat::Csv && cells[i].find_first_of(",\"\r\n") != std::string::npos) {
-            out += '"';
-            for (char c : cells[i]) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-            out += '"';
-        } else {
-            out += cells[i];
-        }
+        if (format == OutputFormat::Csv)
+            AppendCsvField(out, cells[i]);
+        else
+            AppendTsvField(out, cells[i]);
     }
     out += "\r\n";
 }
