@@ -207,6 +207,27 @@ TEST_F(ConnectionSummaryDlgTest, HeaderClicksFlipTheDirection) {
     EXPECT_EQ(d->Grid().horizontalHeader()->sortIndicatorSection(), 1);
 }
 
+TEST_F(ConnectionSummaryDlgTest, CallsOfEqualLengthKeepFileOrderUnderTheCallTimeHeader) {
+    // Five minutes each, ends as the clock gives them, so that their spans
+    // differ in the last bits; and a 90-second call.
+    const auto call = [](const char* entry, DateTime start, DateTime end) {
+        CallRecord r = LoggedCall(entry, start, 0, 0.0f);
+        r.endTime = end;
+        return r;
+    };
+    WriteLog({call("A", Dec(14, 7, 0), Dec(14, 7, 5)), call("B", Dec(14, 9, 0), Dec(14, 9, 5)),
+              call("short", Dec(14, 8), Dec(14, 8) + TimeSpan::fromSeconds(90)),
+              call("C", Dec(14, 7, 10), Dec(14, 7, 15))});
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    QWidget* header = d->Grid().horizontalHeader()->viewport();
+    // The first click sorts descending (the opposite of the opening direction).
+    QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 5));
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"A", "B", "C", "short"}));
+    QTest::mouseClick(header, Qt::LeftButton, {}, HeaderPoint(*d, 5));
+    EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"short", "A", "B", "C"}));
+}
+
 TEST_F(ConnectionSummaryDlgTest, StoredSettingsAreReadAndOkSavesThem) {
     WriteFourCalls();
     Store().writeString(kSettingsSection, "ColumnWidths", "100 100 ");
