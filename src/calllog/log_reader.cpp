@@ -36,9 +36,11 @@ bool statusKnown(uint32_t status) { return status <= static_cast<uint32_t>(DateT
 
 bool daysPlausible(double days) { return std::isfinite(days) && std::fabs(days) <= kMaxDays; }
 
+// For days already known to be within kMaxDays (the seconds fit a long long).
 bool wholeSeconds(double days) {
     const double seconds = days * 86400.0;
-    return std::fabs(seconds - std::round(seconds)) < 1e-3;
+    const auto nearest = static_cast<long long>(seconds + (seconds < 0 ? -0.5 : 0.5));
+    return std::fabs(seconds - static_cast<double>(nearest)) < 1e-3;
 }
 
 // Valid times come from the system clock: not before 31 December 1969 (the
