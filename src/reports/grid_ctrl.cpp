@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "reporting/report_output.h"
 #include "reports/report_grid_model.h"
 
 namespace tollwick {
@@ -133,7 +134,8 @@ QString CGridCtrl::SelectedText() const {
         if (i) text += '\n';
         for (int c = 0; c < kReportColumnCount; ++c) {
             if (c) text += '\t';
-            text += model_->CellText(rows[i].row(), c);
+            // As the export writes a field: a TAB or line break in a name would split the row.
+            AppendTsvField(text, model_->CellText(rows[i].row(), c));
         }
     }
     return QString::fromStdString(text);

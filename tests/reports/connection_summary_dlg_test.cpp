@@ -276,6 +276,15 @@ TEST_F(ConnectionSummaryDlgTest, CopyAndSelectAll) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[3].startsWith("11/30/26 12:00:00\tOld\t"));
     EXPECT_EQ(lines[1].count('\t'), 6);
+
+    // A name holding a TAB or a line break is copied as the export writes it.
+    d.reset();
+    WriteLog({LoggedCall("Tab\there\nnext", Dec(14, 9), 90, 1.5f)});
+    d = Open();
+    ASSERT_NE(d, nullptr);
+    Action(*d, n::kCopyAction)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "12/14/26 09:00:00\tTab here next\t0845 079 0791\tBT\tLocal Call\t  0:01:30\t1.50");
 }
 
 // The selection stays on its call, not on its row number, when the rows are
