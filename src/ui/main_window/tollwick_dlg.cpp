@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <vector>
@@ -90,6 +91,11 @@ CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent)
     timer_.setInterval(kHeartbeatMs);
     connect(&timer_, &QTimer::timeout, this, &CTollwickDlg::OnTimerTick);
     trayRetry_.setInterval(1000);
+    mapCheck_.setSingleShot(true);
+    mapCheck_.setInterval(kMapCheckMs);
+    connect(&mapCheck_, &QTimer::timeout, this, &CTollwickDlg::CheckShown);
+    hideWhenRestored_.setInterval(kRestoreStepMs);
+    connect(&hideWhenRestored_, &QTimer::timeout, this, &CTollwickDlg::HideWhenRestored);
     connect(&trayRetry_, &QTimer::timeout, this, &CTollwickDlg::TryCreateTray);
     connect(&tray_, &CSystemTray::mouseEvent, this, &CTollwickDlg::OnTrayMouseEvent);
 }
@@ -284,9 +290,46 @@ void CTollwickDlg::TellStatusDialogConnectionEnded(const ActiveConnection& copy)
 }
 
 void CTollwickDlg::OpenMainWindow() {
+    hideWhenRestored_.stop();
     if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     ReturnFromTray();
+    // The window manager handles map and unmap requests in its own time: a
+    // window shown while an earlier hide (or a minimise's restore) is still
+    // on its way may be left unmapped. Looked at again once it had time.
+    mapCheck_.start();
+}
+
+void CTollwickDlg::HideWhenRestored() {
+    if (windowState() & Qt::WindowMinimized) {
+        restoredForTray_ = true;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        return; // looked at again at the next step
+    }
+    if (!restoredForTray_) {
+        // Restored by someone else meanwhile (a show, the window manager): it stays.
+        hideWhenRestored_.stop();
+        return;
+    }
+    QWindow* window = windowHandle();
+    if (window && !window->isExposed() && ++hideRestoreTries_ < kRestoreSteps) return;
+    hideWhenRestored_.stop();
+    HideToTray();
+}
+
+void CTollwickDlg::CheckShown() {
+    QWindow* window = windowHandle();
+    if (!isVisible() || (windowState() & Qt::WindowMinimized) || !window || window->isExposed()) {
+        mapRetries_ = 0;
+        return;
+    }
+    if (++mapRetries_ > kMapRetries) return;
+    std::fprintf(stderr, "Tollwick: the main window was not mapped; it is shown again\n");
+    // Withdrawn first, so that the new map is not taken for part of the old one.
+    hide();
+    QTimer::singleShot(kMapRetryGapMs, this, [this] {
+        if (!isVisible() && !ended_) OpenMainWindow();
+    });
 }
 
 void CTollwickDlg::HideToTray() {
@@ -360,11 +403,13 @@ void CTollwickDlg::changeEvent(QEvent* event) {
     }
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
         tray_.IsInTray()) {
-        // Minimising hides the window in the tray instead.
-        QTimer::singleShot(0, this, [this] {
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-            HideToTray();
-        });
+        // Minimising hides the window in the tray instead: restored first
+        // (a map request), then hidden once the window manager has mapped it
+        // again, so that no request overtakes the other. A show meanwhile
+        // keeps the window.
+        hideRestoreTries_ = 0;
+        restoredForTray_ = false;
+        hideWhenRestored_.start();
     }
 }
 

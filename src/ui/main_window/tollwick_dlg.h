@@ -78,6 +78,13 @@ public:
     static constexpr int kTrayIconId = 1;
     // Heartbeats without the tray after which the window is shown.
     static constexpr int kTrayLostShowTicks = 30;
+    // A shown window not mapped this long after is shown again, at most so often.
+    static constexpr int kMapCheckMs = 1000;
+    static constexpr int kMapRetries = 3;
+    static constexpr int kMapRetryGapMs = 250;
+    // A minimised window is hidden once restored, looked at so often, at most so many times.
+    static constexpr int kRestoreStepMs = 20;
+    static constexpr int kRestoreSteps = 25;
 
     explicit CTollwickDlg(CTollwickApp& app, QWidget* parent = nullptr);
     ~CTollwickDlg() override;
@@ -149,6 +156,8 @@ private:
     void UpdateExportedTrayMenu();
     void TryCreateTray();
     void CheckTray();
+    void CheckShown();
+    void HideWhenRestored();
     void CheckSlot(std::size_t slot);
     void RunPurgeDecision();
     void UpdateMessages();
@@ -167,6 +176,11 @@ private:
     QPointer<QAction> exportedExit_; // its Exit, greyed at every tick while a box is up
     QTimer timer_;
     QTimer trayRetry_;
+    QTimer mapCheck_; // after a show: did the window manager map it?
+    int mapRetries_ = 0;
+    QTimer hideWhenRestored_; // a minimised window going into the tray
+    int hideRestoreTries_ = 0;
+    bool restoredForTray_ = false; // restored by the step itself, not by a show
     int trayAttemptsLeft_ = 30;
     int trayLostTicks_ = -1; // heartbeats since the tray went away; -1: it is there
     QPointer<QDialog> openDialog_;

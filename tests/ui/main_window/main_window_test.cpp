@@ -498,6 +498,22 @@ TEST_F(MainWindowTest, WithoutATrayItIsShownAndTheTrayIsWatchedForAllTheTime) {
     EXPECT_FALSE(window_->isVisible());
 }
 
+TEST_F(MainWindowTest, AShowRightAfterAMinimiseKeepsTheWindowShown) {
+    InitialiseMainWindow();
+    window_->OpenMainWindow();
+    // Minimised (into the tray), and a new unregistered entry shows it at once.
+    window_->setWindowState(Qt::WindowMinimized);
+    window_->OpenMainWindow();
+    WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_FALSE(window_->isMinimized());
+
+    // Left alone, a minimised window goes into the tray.
+    window_->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(WaitFor([&] { return !window_->isVisible(); }));
+    EXPECT_FALSE(window_->isMinimized());
+}
+
 TEST_F(MainWindowTest, ATrayThatGoesAwayAndComesBackGetsTheIconAgain) {
     InitialiseMainWindow();
     ASSERT_TRUE(window_->Tray().IsInTray());
