@@ -276,9 +276,21 @@ bool CConnectionSummaryDlg::AskDates() {
     const QDate now = today ? QDate(today->year, today->month, today->day) : QDate::currentDate();
     QDateEdit* from = dateEdit(n::kFromDate, "From", fromDate_, now.addMonths(-1));
     QDateEdit* to = dateEdit(n::kToDate, "To", toDate_, now);
-    form->addRow(qs("&From:"), from);
-    form->addRow(qs("&To:"), to);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    const auto label = [&dialog](const char* name, const char* text, QWidget* buddy) {
+        auto* l = new QLabel(qs(text), &dialog);
+        l->setObjectName(qs(name));
+        l->setAccessibleName(QString(qs(text)).remove(QLatin1Char('&')));
+        l->setBuddy(buddy);
+        return l;
+    };
+    form->addRow(label("fromLabel", "&From:", from), from);
+    form->addRow(label("toLabel", "&To:", to), to);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->setObjectName(qs("datesButtons"));
+    buttons->setAccessibleName(qs("Report dates buttons"));
+    for (const auto& [name, role] :
+         {std::pair{"okButton", QDialogButtonBox::Ok}, {"cancelButton", QDialogButtonBox::Cancel}})
+        buttons->addButton(role)->setObjectName(qs(name));
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

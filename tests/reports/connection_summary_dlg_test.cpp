@@ -571,12 +571,16 @@ TEST_F(SummaryTotalsTest, TotalsFollowTheDisplayChoice) {
     EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"Old"}));
     EXPECT_EQ(totals->text(), "1 call, total time 0:00:59, total cost 0.00");
 
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [this] {
         auto* dates = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dates, nullptr);
         EXPECT_EQ(dates->objectName(), n::kDatesDialog);
         dates->findChild<QDateEdit*>(n::kFromDate)->setDate(QDate(2026, 12, 13));
         dates->findChild<QDateEdit*>(n::kToDate)->setDate(QDate(2026, 12, 13));
+        ExpectEveryControlNamed(*dates);
+        GrabPng(*dates, QStringLiteral("summary-dates"));
+        dates->setPalette(test::DarkPalette());
+        GrabPng(*dates, QStringLiteral("summary-dates-dark"));
         dates->accept();
     });
     Control<QComboBox>(*d, n::kDisplay)->setCurrentIndex(5);
