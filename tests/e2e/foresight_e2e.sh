@@ -2,9 +2,9 @@
 # What Tollwick sees ahead, as a user meets it: under a StatusNotifierItem host
 # with a notification server of the tests (python3-dbusmock's template), a
 # simulator call of a call type near its cost limit brings one early warning
-# notification, and never a second in that period; tollwick-cli status lists
-# the call and tells by its exit status whether a limit is passed and whether
-# Tollwick runs; the Connection Summary
+# notification, and never a second in that period; tollwick-cli status prices
+# the call as the Connection Status dialog does and tells by its exit status
+# whether a limit is passed and whether Tollwick runs; the Connection Summary
 # shows the totals of its rows and filters last month. Driven through the
 # accessibility tree.
 # Usage: foresight_e2e.sh TOLLWICK TOLLWICK_SIM TOLLWICK_CLI SCREENSHOT_DIR
@@ -83,7 +83,7 @@ driver gone 'Oh dear' --timeout 1 || fail "a box came with the early warning"
 tip_names_limit() { sni tooltip | cut -f1 | grep -q '^Tollwick (BT): 1 connection, limit at '; }
 wait_for 25 tip_names_limit || fail "tool-tip: $(sni tooltip)"
 
-step "status --json lists the call up now; the Connection Status dialog shows the projection"
+step "status --json prices the call as the Connection Status dialog does"
 open_window() { sni activate && driver wait Tollwick --timeout 10; }
 open_window || fail "the main window did not open"
 driver press Tollwick Status || fail "no Status button"
@@ -92,15 +92,19 @@ sleep 1.5
 shot foresight-01-status
 # The values are the fields' accessible descriptions (their names say what they are).
 dialog_cost=$(grid description Work 'Estimated total cost this call' | tr -dc '0-9.')
-projection=$(grid description Work 'Limit projection')
 "$cli" status --json >"$work/status.json"
 status_exit=$?
+projection=$(grid description Work 'Limit projection')
 [ $status_exit = 0 ] || fail "status while under the limit: exit $status_exit"
-cli_entry=$(/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d["running"], d["calls"][0]["entry"], d["calls"][0]["call_type"])' "$work/status.json") ||
+read -r cli_entry cli_cost < <(/usr/bin/python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+print(d["calls"][0]["entry"], d["calls"][0]["cost"])' "$work/status.json") ||
   fail "status --json: $(cat "$work/status.json")"
-echo "dialog $dialog_cost; $projection; status: $cli_entry"
-[ "$cli_entry" = "True Work Local Call" ] || fail "status --json: $(cat "$work/status.json")"
-[ -n "$dialog_cost" ] || fail "the dialog shows no cost"
+echo "dialog $dialog_cost, status $cli_entry $cli_cost; $projection"
+[ "$cli_entry" = Work ] || fail "status --json: $(cat "$work/status.json")"
+# 6.00 a minute: one second is 0.10.
+near "$dialog_cost" "$cli_cost" 0.11 || fail "status costs $cli_cost, the dialog $dialog_cost"
 case $projection in "Limit reached at "*) ;; *) fail "projection: $projection" ;; esac
 driver press Work OK || fail "no OK in the Connection Status dialog"
 

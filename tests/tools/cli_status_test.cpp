@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "calllog/running_calls.h"
 #include "cli_run.h"
 #include "commands.h"
 #include "costing/rate_schedule.h"
@@ -47,7 +48,8 @@ protected:
     }
     void CallUpSince(DateTime start) {
         SetUpCallsSource([start](const std::string&) {
-            return UpCalls{{{"Home", "0845 079 0791", start, InstantOfLocal(start), false}}, {}};
+            return UpCalls{{{"Home", "0845 079 0791", start, InstantOfLocal(start), false, ""}},
+                           {}};
         });
     }
 
@@ -121,6 +123,30 @@ TEST_F(StatusCommand, ExitStatusTellsLimitsAndWhetherTollwickRuns) {
     EXPECT_EQ(run({"status", "--bad"}).status, 2);
     EXPECT_EQ(run({"status", "a", "b"}).status, 2);
     EXPECT_EQ(run({"status", "--help"}).status, 0);
+}
+
+// Without a source of the test's, the calls are read from the running-calls
+// file Tollwick keeps beside the log.
+TEST_F(StatusCommand, ReadsTheCallsTollwickKeepsBesideTheLog) {
+    ASSERT_TRUE(StartTollwick());
+    const std::string log = dir.file("Tollwick.log");
+    KeptCall kept;
+    kept.entryName = "Home";
+    kept.phoneNumber = "0845 079 0791";
+    kept.phoneLineKey = "PhoneLine1";
+    kept.phoneLineName = "BT";
+    kept.callType = "Local Call";
+    kept.startTime = DateTime::fromFields(2026, 12, 14, 9, 30, 0);
+    kept.startInstant = *InstantOfLocal(kept.startTime);
+    kept.lastSeen = clock.instant();
+    ASSERT_TRUE(WriteRunningCalls(log, {kept}));
+    const CliRun r = run({"status", log});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        r.out.find("Home\t0845 079 0791\tBT\tLocal Call\t2026-12-14 09:30:00\t0:30:00\t0.90\t"),
+        std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 } // namespace

@@ -144,7 +144,7 @@ std::string JsonText(bool running, const std::string& lineName, const std::vecto
             .key("number")
             .string(c.up.phoneNumber)
             .key("phone_line")
-            .string(lineName)
+            .string(c.up.phoneLineName.empty() ? lineName : c.up.phoneLineName)
             .key("call_type")
             .string(c.callTypeKey.empty() ? std::string()
                                           : GetCallTypeDisplayName(store, c.callTypeKey))
@@ -202,7 +202,8 @@ std::string PlainText(bool running, const std::string& lineName, const std::vect
         for (const CallLine& c : calls) {
             const bool registered = !c.callTypeKey.empty();
             const long long length = c.up.startInstant ? now.instant - *c.up.startInstant : 0;
-            out += c.up.entryName + '\t' + c.up.phoneNumber + '\t' + lineName + '\t' +
+            const std::string& line = c.up.phoneLineName.empty() ? lineName : c.up.phoneLineName;
+            out += c.up.entryName + '\t' + c.up.phoneNumber + '\t' + line + '\t' +
                    (registered ? GetCallTypeDisplayName(store, c.callTypeKey) : "Not available") +
                    '\t' + IsoDateTimeText(c.up.startTime) + (c.up.startGuessed ? " (seen)" : "") +
                    '\t' + trimmed(FormatDuration(TimeSpan::fromSeconds(length))) + '\t' +

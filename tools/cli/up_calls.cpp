@@ -1,9 +1,6 @@
 #include "up_calls.h"
 
-#include <memory>
-
-#include "monitor/connection_monitor.h"
-#include "platform/remote_access_factory.h"
+#include "calllog/running_calls.h"
 
 namespace tollwick::cli {
 namespace {
@@ -15,21 +12,15 @@ UpCallsSource& source() {
 
 } // namespace
 
-// The connections the system's backend reports up, through the monitor: a
-// call is timed from the moment this command first sees it.
-UpCalls ReadUpCalls(const std::string&) {
+UpCalls ReadUpCalls(const std::string& logPath) {
     UpCalls result;
-    std::unique_ptr<RemoteAccess> access = CreateRemoteAccessFromEnvironment();
-    if (!access) return result;
-    CConnectionMonitor monitor(access.get());
-    monitor.SetTraceSink([](const char*) {});
-    monitor.Poll();
-    monitor.Poll();
-    const int count = monitor.GetActiveCount();
-    ActiveConnection* c = monitor.GetCurrentConnection();
-    for (int i = 0; c && i < count; ++i, c = monitor.GetNextConnection())
-        result.calls.push_back({c->entryName, c->phoneNumber, c->startTime, c->startInstant,
-                                c->alreadyConnected != 0});
+    const RunningCallsFile file = ReadRunningCalls(logPath);
+    if (file.status == RunningCallsFile::Status::Unreadable) result.note = file.error;
+    for (const std::string& damage : file.damage)
+        result.note += (result.note.empty() ? "" : "; ") + damage;
+    for (const KeptCall& c : file.calls)
+        result.calls.push_back(
+            {c.entryName, c.phoneNumber, c.startTime, c.startInstant, false, c.phoneLineName});
     return result;
 }
 

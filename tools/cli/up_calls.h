@@ -17,6 +17,7 @@ struct UpCall {
     DateTime startTime;                  // local
     std::optional<Instant> startInstant; // the true start, when known
     bool startGuessed = false;           // timed from when it was first seen
+    std::string phoneLineName;           // the line it is kept with; empty: the current one
 };
 
 struct UpCalls {
@@ -26,7 +27,8 @@ struct UpCalls {
 
 using UpCallsSource = std::function<UpCalls(const std::string& logPath)>;
 
-// The calls Tollwick has up now beside the call log at logPath.
+// The calls Tollwick keeps up now in the running-calls file beside the call
+// log at logPath (calllog/running_calls.h).
 UpCalls ReadUpCalls(const std::string& logPath);
 // Tests: another source; an empty one restores ReadUpCalls.
 void SetUpCallsSource(UpCallsSource source);
