@@ -455,5 +455,51 @@ TEST(PppdProcessTest, RealPppdAndInterfaceInAPrivateNetwork) {
     EXPECT_EQ(count, 0u);
 }
 
+// Each link is one identity; it came up at the later of the process's start
+// and its pid file's last change.
+TEST_F(PppdFixtureTest, ALinkTellsItsIdentityAndWhenItCameUp) {
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const long long booted = 1'797'000'000;
+    struct Case {
+        const char* name;
+        bool bootTime;          // /proc/stat has its btime line
+        long long processStart; // seconds after boot
+        long long pidFileAge;   // seconds before now
+        bool upAtPidFile;       // else at the process's start
+    } cases[] = {
+        {"a redial's pid file is newer than the process", true, 1000, 60, true},
+        {"a pid file older than its process (reused)", true, 1000 + 10'000'000, 60, false},
+        {"no boot time: the pid file tells", false, 1000, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(settings.procDir);
+        std::filesystem::remove_all(settings.runDir);
+        std::filesystem::create_directories(settings.runDir);
+        if (c.bootTime) WriteText(settings.procDir + "/stat", "cpu 1 2 3\nbtime 1797000000\n");
+        Process(100, "pppd", {"pppd", "call", "isp"},
+                static_cast<unsigned long long>(c.processStart * ticks));
+        PidFile("ppp0.pid", "100\n");
+        const long long pidFileSeconds = static_cast<long long>(time(nullptr)) - c.pidFileAge;
+        const timespec stamp[2] = {{pidFileSeconds, 0}, {pidFileSeconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (settings.runDir + "/ppp0.pid").c_str(), stamp, 0), 0);
+        Interface("ppp0", "0x10d1", 7);
+        PppdRemoteAccess access(settings);
+        const std::vector<RemoteConnectionInfo> found = Enumerate(access);
+        ASSERT_EQ(found.size(), 1u);
+        ConnectionOrigin origin;
+        ASSERT_EQ(access.GetConnectionOrigin(found[0].handle, origin), remote_error::kSuccess);
+        EXPECT_EQ(origin.identity, "pppd:100:" + std::to_string(c.processStart * ticks) + ":7");
+        ASSERT_TRUE(origin.upSince.has_value());
+        if (c.upAtPidFile)
+            EXPECT_NEAR(static_cast<double>(origin.upSince->seconds),
+                        static_cast<double>(pidFileSeconds), 1.0);
+        else
+            EXPECT_EQ(origin.upSince->seconds, booted + c.processStart);
+        EXPECT_EQ(access.GetConnectionOrigin(found[0].handle + 100, origin),
+                  remote_error::kInvalidHandle);
+    }
+}
+
 } // namespace
 } // namespace tollwick
