@@ -79,6 +79,36 @@ TEST_F(NmBackendTest, AModemCallIsSeenHungUpAndEndedOnce) {
     EXPECT_EQ(mock->Control({"state", wired, "2"}), "") << "the wired connection is still there";
 }
 
+// A call already up is timed from the connection's activation time and
+// known by its connection's identity, which another process reads the same.
+TEST_F(NmBackendTest, ACallAlreadyUpTellsItsIdentityAndWhenItCameUp) {
+    const long long since = static_cast<long long>(time(nullptr)) - 600;
+    const std::string path =
+        mock->Control({"modem-since", "Three", "*99#", "modem0", std::to_string(since)});
+    ASSERT_FALSE(path.empty());
+    Poll(2);
+    ASSERT_TRUE(Current());
+    EXPECT_EQ(Current()->alreadyConnected, 1);
+    EXPECT_TRUE(Current()->startFromLink);
+    ASSERT_TRUE(Current()->startInstant.has_value());
+    EXPECT_EQ(Current()->startInstant->seconds, since);
+    const std::string identity = Current()->identity;
+    EXPECT_EQ(identity.rfind("nm:", 0), 0u) << identity;
+    EXPECT_NE(identity.find(path), std::string::npos) << identity;
+
+    NmSettings settings;
+    settings.busAddress = mock->address();
+    settings.callTimeoutUs = 2'000'000;
+    NmRemoteAccess other(settings);
+    std::vector<RemoteConnectionInfo> listed(4);
+    std::size_t count = 0;
+    ASSERT_EQ(other.EnumConnections(listed, count), remote_error::kSuccess);
+    ASSERT_EQ(count, 1u);
+    ConnectionOrigin origin;
+    ASSERT_EQ(other.GetConnectionOrigin(listed[0].handle, origin), remote_error::kSuccess);
+    EXPECT_EQ(origin.identity, identity);
+}
+
 // Bluetooth counts when it dials (DUN), not as a network access point; any
 // connection on a PPP device counts.
 TEST_F(NmBackendTest, MeteredKindsAreCalls) {

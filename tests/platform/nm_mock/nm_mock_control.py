@@ -79,6 +79,14 @@ def main(args):
         name, number, device = args[1:4]
         dev = add_device(device, 8, 'ttyUSB' + device[-1], 'option1')
         print(activate(dev, connection(name, 'gsm', {'gsm': {'number': number}}), device))
+    elif command == 'modem-since':
+        # A modem call already up, its connection last activated at SECONDS.
+        name, number, device, seconds = args[1:5]
+        dev = add_device(device, 8, 'ttyUSB' + device[-1], 'option1')
+        print(activate(dev, connection(name, 'gsm', {
+            'gsm': {'number': number},
+            'connection': {'id': name, 'type': 'gsm', 'timestamp': dbus.UInt64(int(seconds)),
+                           'uuid': str(uuid.uuid5(uuid.NAMESPACE_DNS, name))}}), device))
     elif command == 'pppoe':
         name, device = args[1:3]
         dev = add_device(device, 23, 'ppp' + device[-1], '')
