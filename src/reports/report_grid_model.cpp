@@ -1,5 +1,6 @@
 #include "reports/report_grid_model.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace tollwick {
@@ -80,15 +81,24 @@ void ReportGridModel::SetRows(ReportRows rows) {
 
 void ReportGridModel::SortRows(int column, bool ascending) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const ReportRows before = rows_;
-    SortReportRows(rows_, history_.records(), column, ascending);
-    // Where each record's row went.
-    std::vector<int> newRowOf(history_.records().size(), -1);
-    for (size_t r = 0; r < rows_.size(); ++r) newRowOf[rows_[r]] = static_cast<int>(r);
+    // The records under the persistent indexes (a few: the selection's ends,
+    // the current row) are found again after the sort.
     const QModelIndexList old = persistentIndexList();
+    std::vector<uint32_t> followed;
+    followed.reserve(old.size());
+    for (const QModelIndex& i : old) followed.push_back(rows_[i.row()]);
+    SortReportRows(rows_, history_.records(), column, ascending);
+    std::unordered_map<uint32_t, int> newRowOf;
+    if (!followed.empty()) {
+        std::vector<bool> wanted(history_.records().size());
+        for (const uint32_t record : followed) wanted[record] = true;
+        for (size_t r = 0; r < rows_.size(); ++r)
+            if (wanted[rows_[r]]) newRowOf.emplace(rows_[r], static_cast<int>(r));
+    }
     QModelIndexList moved;
     moved.reserve(old.size());
-    for (const QModelIndex& i : old) moved.append(index(newRowOf[before[i.row()]], i.column()));
+    for (qsizetype i = 0; i < old.size(); ++i)
+        moved.append(index(newRowOf.at(followed[static_cast<size_t>(i)]), old[i].column()));
     changePersistentIndexList(old, moved);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
