@@ -15,6 +15,19 @@ std::string durationText(TimeSpan span) {
     return FormatDuration(span);
 }
 
+// Lists up to this long are measured whole.
+constexpr size_t kMeasuredWhole = 4096;
+// Rows of the even sample of a longer list.
+constexpr size_t kSampleRows = 1024;
+
+double numberOf(const CallRecord& record, ReportColumn column) {
+    switch (column) {
+    case ReportColumn::Date: return record.startTime.valid() ? record.startTime.date : std::nan("");
+    case ReportColumn::CallTime: return record.duration.days;
+    default: return record.cost;
+    }
+}
+
 } // namespace
 
 std::optional<long long> ShownSeconds(TimeSpan duration) {
@@ -23,6 +36,49 @@ std::optional<long long> ShownSeconds(TimeSpan duration) {
         std::fabs(duration.days) > kLongestShownDays)
         return std::nullopt;
     return duration.totalSecondsRounded();
+}
+
+std::string_view LoggedText(const CallRecord& record, ReportColumn column) {
+    switch (column) {
+    case ReportColumn::PhoneEntry: return record.entryName;
+    case ReportColumn::PhoneNo: return record.phoneNumber;
+    case ReportColumn::PhoneLine: return record.phoneLine;
+    case ReportColumn::CallType:
+        return record.callType.empty() ? kCallTypeNotAvailable : std::string_view(record.callType);
+    default: return {};
+    }
+}
+
+std::vector<int> WidestTextRows(const std::vector<uint32_t>& rows,
+                                const std::vector<CallRecord>& records, ReportColumn column) {
+    std::vector<int> chosen;
+    if (rows.size() <= kMeasuredWhole) {
+        chosen.resize(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) chosen[r] = static_cast<int>(r);
+        return chosen;
+    }
+    const size_t step = (rows.size() + kSampleRows - 1) / kSampleRows;
+    int lowest = -1, highest = -1, damaged = -1;
+    double low = 0, high = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r % step == 0) chosen.push_back(static_cast<int>(r));
+        const double x = numberOf(records[rows[r]], column);
+        if (!std::isfinite(x)) {
+            if (damaged < 0) damaged = static_cast<int>(r);
+            continue;
+        }
+        if (lowest < 0 || x < low) {
+            low = x;
+            lowest = static_cast<int>(r);
+        }
+        if (highest < 0 || x > high) {
+            high = x;
+            highest = static_cast<int>(r);
+        }
+    }
+    for (const int r : {lowest, highest, damaged})
+        if (r >= 0) chosen.push_back(r);
+    return chosen;
 }
 
 std::string ReportCellFormatter::text(const CallRecord& record, ReportColumn column) const {

@@ -2,9 +2,11 @@
 // The report's seven columns and the texts of their cells.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calllog/call_record.h"
 #include "costing/currency.h"
@@ -24,6 +26,23 @@ inline constexpr int kReportColumnCount = 7;
 
 inline constexpr std::array<std::string_view, kReportColumnCount> kReportHeaders = {
     "Date", "Phone Entry", "Phone No", "Phone Line", "Call Type", "Call Time", "Call Cost"};
+
+// Date, Call Time and Call Cost: texts made from numbers; the others show
+// logged texts.
+constexpr bool IsFormattedColumn(ReportColumn column) {
+    return column == ReportColumn::Date || column == ReportColumn::CallTime ||
+           column == ReportColumn::CallCost;
+}
+
+// The cell text of a column that shows a logged text (not a formatted one).
+std::string_view LoggedText(const CallRecord& record, ReportColumn column);
+
+// Positions in `rows` (indexes into `records`) whose texts in a formatted
+// column include the widest: every row of a short list; of a long one an even
+// sample and the rows of the column's extreme and damaged numbers (the texts'
+// width follows their digits).
+std::vector<int> WidestTextRows(const std::vector<uint32_t>& rows,
+                                const std::vector<CallRecord>& records, ReportColumn column);
 
 using ReportCells = std::array<std::string, kReportColumnCount>;
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "reporting/report_output.h"
@@ -90,35 +91,40 @@ void CGridCtrl::AutoSizeColumns() {
     if (!model_) return;
     const QFontMetrics cells = fontMetrics();
     const QFontMetrics headers = horizontalHeader()->fontMetrics();
-    // Plain ASCII texts are measured by their characters' advances (fast for
-    // 100 000 rows); any other text is measured whole, once.
+    // Plain ASCII texts are measured by their characters' advances; any other
+    // text is measured whole, once.
     std::array<int, 128> advance{};
     for (int ch = 32; ch < 127; ++ch) advance[ch] = cells.horizontalAdvance(QChar(ch));
+    std::unordered_map<std::string, int> measured;
+    const auto width = [&](std::string_view text) {
+        int w = 0;
+        for (const char ch : text) {
+            const auto u = static_cast<unsigned char>(ch);
+            if (u < 32 || u > 126) {
+                auto [it, added] = measured.try_emplace(std::string(text), 0);
+                if (added) it->second = cells.horizontalAdvance(QString::fromUtf8(text));
+                return it->second;
+            }
+            w += advance[u];
+        }
+        return w;
+    };
     const int rows = model_->rowCount();
     for (int c = 0; c < kReportColumnCount; ++c) {
         if (GetColumnWidth(c) <= 0) continue;
         // Header text with room for the sort triangle.
         int widest = headers.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) +
                      headers.height();
-        std::unordered_map<std::string, int> measured;
-        for (int r = 0; r < rows; ++r) {
-            std::string text = model_->CellText(r, c);
-            int width = 0;
-            bool ascii = true;
-            for (const char ch : text) {
-                const auto u = static_cast<unsigned char>(ch);
-                if (u < 32 || u > 126) {
-                    ascii = false;
-                    break;
-                }
-                width += advance[u];
-            }
-            if (!ascii) {
-                auto [it, added] = measured.try_emplace(std::move(text), 0);
-                if (added) it->second = cells.horizontalAdvance(QString::fromStdString(it->first));
-                width = it->second;
-            }
-            widest = std::max(widest, width);
+        const auto column = static_cast<ReportColumn>(c);
+        if (!IsFormattedColumn(column)) {
+            // Logged texts are measured as they stand, every row.
+            for (int r = 0; r < rows; ++r)
+                if (const CallRecord* record = model_->Record(r))
+                    widest = std::max(widest, width(LoggedText(*record, column)));
+        } else {
+            // Formatted texts are made for the rows that can be widest only.
+            for (const int r : WidestTextRows(model_->Rows(), model_->Records(), column))
+                widest = std::max(widest, width(model_->CellText(r, c)));
         }
         horizontalHeader()->resizeSection(c, widest + 2 * kTextMargin);
     }

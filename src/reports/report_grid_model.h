@@ -33,6 +33,7 @@ public:
     // Orders the rows; persistent indexes (the selection) follow their rows.
     void SortRows(int column, bool ascending);
     const ReportRows& Rows() const { return rows_; }
+    const std::vector<CallRecord>& Records() const { return history_.records(); }
 
     // The record of a row; nullptr for a row that does not exist.
     const CallRecord* Record(int row) const;

@@ -111,6 +111,62 @@ TEST(SortReportRows, DamagedNumbersStillGiveAnOrder) {
     }
 }
 
+TEST(SortReportRows, EqualNumbersKeepFileOrderBothWays) {
+    // -0 and 0 cost the same; equal starts and lengths tie too.
+    std::vector<CallRecord> records = {ReportCall("a", At(2, 9), 60, 0.0f),
+                                       ReportCall("b", At(2, 9), 60, -0.0f),
+                                       ReportCall("c", At(2, 9), 60, 0.0f)};
+    for (const int column : {0, 5, 6}) {
+        ReportRows rows = {2, 0, 1};
+        SortReportRows(rows, records, column, true);
+        EXPECT_EQ(rows, (ReportRows{0, 1, 2})) << "column " << column;
+        SortReportRows(rows, records, column, false);
+        EXPECT_EQ(rows, (ReportRows{0, 1, 2})) << "column " << column;
+    }
+}
+
+// The rows whose texts are measured for a column's width include the widest
+// text of a long list, wherever it stands.
+TEST(WidestTextRows, LongListsKeepTheirWidestText) {
+    const ReportCellFormatter formatter(MonetaryConventions::plain());
+    struct Case {
+        ReportColumn column;
+        int at;
+        CallRecord odd;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {ReportColumn::CallTime, 7001, ReportCall("x", At(3, 9), 3600 * 1000, 1.0f)},
+        {ReportColumn::CallTime, 5, ReportCall("x", At(3, 9), -3600 * 10, 1.0f)},
+        {ReportColumn::CallCost, 9998, ReportCall("x", At(3, 9), 60, 123456.75f)},
+        {ReportColumn::CallCost, 4099, ReportCall("x", At(3, 9), 60, -12.5f)},
+        {ReportColumn::CallCost, 3333, ReportCall("x", At(3, 9), 60, nan)},
+        {ReportColumn::Date, 8191,
+         ReportCall("x", DateTime::fromFields(2026, 12, 3, 23, 59, 59), 60, 1.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << int(c.column) << " row " << c.at);
+        std::vector<CallRecord> records(10000, ReportCall("x", At(3, 0), 60, 1.0f));
+        records[static_cast<size_t>(c.at)] = c.odd;
+        ReportRows rows(records.size());
+        for (uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+        std::reverse(rows.begin(), rows.end());
+        size_t widest = 0;
+        for (const uint32_t i : rows)
+            widest = std::max(widest, formatter.text(records[i], c.column).size());
+        size_t measured = 0;
+        const std::vector<int> chosen = WidestTextRows(rows, records, c.column);
+        EXPECT_LT(chosen.size(), 1100u);
+        for (const int r : chosen)
+            measured = std::max(measured, formatter.text(records[rows[r]], c.column).size());
+        EXPECT_EQ(measured, widest);
+    }
+    // A short list is measured whole.
+    const std::vector<CallRecord> five = FiveCalls();
+    EXPECT_EQ(WidestTextRows({4, 3, 2, 1, 0}, five, ReportColumn::Date),
+              (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST(ReportCells, TextsAsTheGridShowsThem) {
     const ReportCellFormatter formatter(MonetaryConventions::plain());
     const ReportCells cells = formatter.cells(ReportCall("Demon", At(18, 7, 50), 3909, 1.5f, ""));

@@ -62,5 +62,44 @@ void BM_ResortReportGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ResortReportGrid)->Unit(benchmark::kMillisecond);
 
+// Options > Auto Fit Columns over every row, in file order as opening does it.
+void BM_AutoSizeReportColumns(benchmark::State& state) {
+    app();
+    ReportHistory history;
+    history.load(test::BigCallLog());
+    ReportGridModel model(history);
+    CGridCtrl grid;
+    grid.SetReportModel(&model);
+    model.SetRows(history.filter({}, DateTime::fromFields(2026, 12, 18, 12, 0, 0)));
+    for (auto _ : state) {
+        grid.AutoSizeColumns();
+        benchmark::DoNotOptimize(grid.ColumnWidths());
+    }
+    model.SetRows({});
+}
+BENCHMARK(BM_AutoSizeReportColumns)->Unit(benchmark::kMillisecond);
+
+// The model's re-sort by each column with a selection to follow, nothing painted.
+void BM_SortReportModel(benchmark::State& state) {
+    app();
+    ReportHistory history;
+    history.load(test::BigCallLog());
+    ReportGridModel model(history);
+    CGridCtrl grid;
+    grid.SetReportModel(&model);
+    model.SetRows(history.filter({}, DateTime::fromFields(2026, 12, 18, 12, 0, 0)));
+    grid.SelectFirstRow();
+    const int column = static_cast<int>(state.range(0));
+    bool ascending = true;
+    for (auto _ : state) {
+        model.SortRows(column, ascending);
+        ascending = !ascending;
+        benchmark::DoNotOptimize(model.Rows().data());
+    }
+    state.SetLabel(std::string(kReportHeaders[column]));
+    model.SetRows({});
+}
+BENCHMARK(BM_SortReportModel)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace tollwick
