@@ -37,6 +37,9 @@ LogSummary walkLocked(LockedFile& log, uint64_t size) {
     return WalkToEnd(walker);
 }
 
+// Records read before the list is sized for the whole file.
+constexpr size_t kSizingRecords = 256;
+
 std::string baseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -130,7 +133,8 @@ std::string LogDamageNotice(const std::vector<LogDamage>& moved, const std::stri
            ") were moved to " + damagedPath + ".  Every whole call in the log was kept.";
 }
 
-LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records) {
+LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records,
+                          bool withSegments) {
     records.clear();
     LogReadResult result;
     OpenedLog opened = OpenLogForWalk(path);
@@ -143,8 +147,18 @@ LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& reco
         result.message = opened.error;
         return result;
     }
+    const uint64_t size = opened.walker->size();
     const LogSummary summary =
-        WalkToEnd(*opened.walker, [&records](CallRecord& record, LogWalker&) {
+        WalkToEnd(*opened.walker, [&](CallRecord& record, LogWalker& walker) {
+            // Room for the whole file at the size of the first records, so the
+            // list is not grown by copying (old and new arrays alive at once).
+            if (records.size() == kSizingRecords) {
+                const uint64_t read = walker.recordOffset();
+                if (read > 0 && read < size)
+                    records.reserve(static_cast<size_t>(size / read * kSizingRecords +
+                                                        size / read * kSizingRecords / 32 + 64));
+            }
+            if (!withSegments) std::vector<CallSegment>().swap(record.segments);
             records.push_back(std::move(record));
         });
     result.records = summary.records;

@@ -40,7 +40,10 @@ struct LogReadResult {
 // Reads every whole record into `records` (cleared first), in file order,
 // reading past damaged stretches. A missing file reads as Missing with no
 // records.
-LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records);
+// withSegments false leaves every record's segments empty (less memory for
+// readers that show no cost breakdown).
+LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records,
+                          bool withSegments = true);
 
 // "damaged at byte 1200: why" for one stretch; every range for more.
 std::string DamageText(const std::vector<LogDamage>& damage);

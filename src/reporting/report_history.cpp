@@ -2,10 +2,10 @@
 
 namespace tollwick {
 
-LogReadResult ReportHistory::load(const std::string& logPath) {
+LogReadResult ReportHistory::load(const std::string& logPath, bool withSegments) {
     std::vector<CallRecord>().swap(records_);
     // The reader sets each call's duration and "Not available" call types.
-    return ReadCallLog(logPath, records_);
+    return ReadCallLog(logPath, records_, withSegments);
 }
 
 ReportRows ReportHistory::filter(const ReportFilter& filter, DateTime now) const {

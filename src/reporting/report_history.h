@@ -15,8 +15,8 @@ class ReportHistory {
 public:
     // Frees the records held and reads the whole log, in file order. A damaged
     // log keeps every whole record, also those after the damage; a missing
-    // one holds none.
-    LogReadResult load(const std::string& logPath);
+    // one holds none. withSegments false reads no cost breakdowns.
+    LogReadResult load(const std::string& logPath, bool withSegments = true);
 
     const std::vector<CallRecord>& records() const { return records_; }
     std::vector<CallRecord>& records() { return records_; }

@@ -30,11 +30,12 @@ void BM_LoadReport(benchmark::State& state) {
     std::string bytes;
     std::string error;
     ReadFileContent(path, bytes, error);
+    const bool segments = state.range(0) != 0;
     size_t heap = 0;
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
         ReportHistory fresh;
-        if (!fresh.load(path).ok() || fresh.records().size() != kCalls)
+        if (!fresh.load(path, segments).ok() || fresh.records().size() != kCalls)
             state.SkipWithError("log not whole");
         heap = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(fresh.records().data());
@@ -43,7 +44,7 @@ void BM_LoadReport(benchmark::State& state) {
     state.counters["heap_bytes_per_call"] = double(heap) / kCalls;
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
-BENCHMARK(BM_LoadReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadReport)->ArgName("segments")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_FillReport(benchmark::State& state) {
     const ReportHistory& history = loaded();
@@ -89,6 +90,20 @@ void BM_ExportText(benchmark::State& state) {
         benchmark::DoNotOptimize(ReportText(ReportFormat::Tsv, history, rows, formatter).data());
 }
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond);
+
+// The command line's output: the same text in pieces, never held whole.
+void BM_WriteReportText(benchmark::State& state) {
+    const ReportHistory& history = loaded();
+    const ReportRows rows = ReportRowsFor(history, {}, now(), 0, true);
+    const ReportCellFormatter formatter;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        WriteReportText(ReportFormat::Tsv, history, rows, formatter,
+                        [&bytes](std::string_view piece) { bytes += piece.size(); });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_WriteReportText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tollwick
