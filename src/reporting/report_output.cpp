@@ -3,6 +3,9 @@
 namespace tollwick {
 namespace {
 
+// Text gathered before it is handed on.
+constexpr size_t kPieceBytes = 64 * 1024;
+
 std::string_view withoutLeadingBlanks(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");
     return first == std::string_view::npos ? std::string_view() : text.substr(first);
@@ -49,7 +52,18 @@ void AppendExportLine(std::string& out, const ReportCells& cells) {
 std::string ReportText(ReportFormat format, const ReportHistory& history, const ReportRows& rows,
                        const ReportCellFormatter& formatter) {
     std::string out;
-    if (rows.empty()) return out;
+    WriteReportText(format, history, rows, formatter, [&out](std::string_view piece) {
+        if (out.empty()) out.reserve(piece.size());
+        out += piece;
+    });
+    return out;
+}
+
+void WriteReportText(ReportFormat format, const ReportHistory& history, const ReportRows& rows,
+                     const ReportCellFormatter& formatter,
+                     const std::function<void(std::string_view)>& write) {
+    if (rows.empty()) return;
+    std::string out;
     if (format == ReportFormat::Csv) {
         ReportCells header;
         for (int c = 0; c < kReportColumnCount; ++c) header[c] = kReportHeaders[c];
@@ -62,8 +76,12 @@ std::string ReportText(ReportFormat format, const ReportHistory& history, const 
         case ReportFormat::Tsv: AppendExportLine(out, cells); break;
         case ReportFormat::Csv: appendLine(out, cells, ',', AppendCsvField); break;
         }
+        if (out.size() >= kPieceBytes) {
+            write(out);
+            out.clear();
+        }
     }
-    return out;
+    if (!out.empty()) write(out);
 }
 
 } // namespace tollwick

@@ -2,6 +2,7 @@
 // The report's rows as text: the export text (tab-delimited, the grid's
 // texts) and CSV.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ void AppendExportLine(std::string& out, const ReportCells& cells);
 // text at all.
 std::string ReportText(ReportFormat format, const ReportHistory& history, const ReportRows& rows,
                        const ReportCellFormatter& formatter);
+// The same text handed to `write` in pieces of some tens of KiB, so that it
+// is never held whole.
+void WriteReportText(ReportFormat format, const ReportHistory& history, const ReportRows& rows,
+                     const ReportCellFormatter& formatter,
+                     const std::function<void(std::string_view)>& write);
 
 } // namespace tollwick

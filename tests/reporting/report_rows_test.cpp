@@ -246,5 +246,47 @@ TEST(ReportHistory, LoadKeepsTheCallsBeforeDamageAndFillsFileOrder) {
     EXPECT_TRUE(history.records().empty());
 }
 
+// Longer calls after the first ones than the list was sized for: every call is
+// read, with or without its segments.
+TEST(ReportHistory, ALongLogReadsWholeWithOrWithoutSegments) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    std::vector<CallRecord> calls;
+    for (int i = 0; i < 3000; ++i)
+        calls.push_back(ReportCall(i < 300 ? "a" : std::string(40, 'b') + std::to_string(i),
+                                   At(1 + i % 28, i % 24), 60 + i, 0.5f));
+    ASSERT_TRUE(WriteFileAtomically(path, EncodeRecords(calls)));
+    for (const bool segments : {true, false}) {
+        ReportHistory history;
+        ASSERT_TRUE(history.load(path, segments).ok());
+        ASSERT_EQ(history.records().size(), calls.size());
+        for (size_t i = 0; i < calls.size(); i += 299) {
+            EXPECT_EQ(history.records()[i].entryName, calls[i].entryName);
+            EXPECT_EQ(history.records()[i].duration.totalSecondsRounded(), 60 + long(i));
+            EXPECT_EQ(history.records()[i].segments.size(), segments ? 1u : 0u);
+        }
+    }
+}
+
+// Text written in pieces is the export text; a long one comes in several.
+TEST(ReportText, WrittenInPiecesIsTheWholeText) {
+    ReportHistory history;
+    for (int i = 0; i < 3000; ++i)
+        history.records().push_back(ReportCall("Demon", At(1 + i % 28, i % 24), 60 + i, 1.5f));
+    ReportRows rows(history.records().size());
+    for (uint32_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    const ReportCellFormatter formatter(MonetaryConventions::plain());
+    for (const ReportFormat f : {ReportFormat::Tsv, ReportFormat::Csv}) {
+        std::string joined;
+        int pieces = 0;
+        WriteReportText(f, history, rows, formatter, [&](std::string_view piece) {
+            joined += piece;
+            ++pieces;
+        });
+        EXPECT_EQ(joined, ReportText(f, history, rows, formatter));
+        EXPECT_GT(pieces, 1);
+    }
+}
+
 } // namespace
 } // namespace tollwick

@@ -95,11 +95,18 @@ std::optional<int> readOptions(const Args& rest, ReportOptions& o, std::ostream&
     return std::nullopt;
 }
 
+// Output gathered before it is written.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
 // One object per row and line, with the cell texts of the call type and cost.
-std::string jsonLines(const ReportHistory& history, const ReportRows& rows,
-                      const ReportCellFormatter& formatter) {
+void writeJsonLines(const ReportHistory& history, const ReportRows& rows,
+                    const ReportCellFormatter& formatter, std::ostream& stream) {
     std::string out;
     for (const uint32_t index : rows) {
+        if (out.size() >= kPieceBytes) {
+            stream << out;
+            out.clear();
+        }
         const CallRecord& r = history.records()[index];
         JsonWriter json(out);
         json.beginObject()
@@ -124,7 +131,7 @@ std::string jsonLines(const ReportHistory& history, const ReportRows& rows,
             .endObject();
         out += '\n';
     }
-    return out;
+    stream << out;
 }
 
 // One text line of cells in the chosen format (TSV as the export, CSV quoted).
@@ -278,7 +285,8 @@ int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     if (months) o.filter.billStartDay = GetBillStartDay(*store, GetCurrentPhoneLine(*store, false));
 
     ReportHistory history;
-    const LogReadResult read = history.load(path);
+    // No output shows a call's cost breakdown.
+    const LogReadResult read = history.load(path, false);
     if (read.status == LogReadResult::Status::Missing) {
         err << kName << "no call log at " << path << "\n";
         return 2;
@@ -296,10 +304,12 @@ int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     else if (repricer)
         out << repriceText(history, rows, formatter, *repricer, repriceName, o.format);
     else if (o.format == OutputFormat::Json)
-        out << jsonLines(history, rows, formatter);
+        writeJsonLines(history, rows, formatter, out);
     else
-        out << ReportText(o.format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Tsv,
-                          history, rows, formatter);
+        WriteReportText(o.format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Tsv,
+                        history, rows, formatter, [&out](std::string_view piece) {
+                            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                        });
     if (read.ok()) return 0;
     // The rows of every whole record are shown, also of those after the damage.
     err << kName << path << ": " << read.message << " (" << read.records
