@@ -24,35 +24,27 @@ bool RewriteLog(const std::string& path, const std::vector<CallRecord>& records,
     return WriteFileAtomically(path, EncodeRecords(records, firstIndex), 0600);
 }
 
-PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
-    PurgeResult result;
-    if (!PathExists(path)) {
-        result.ok = true;
-        return result;
-    }
-    const RepairResult repaired = RepairCallLog(path);
-    if (!repaired.ok) return result;
-    result.moved = repaired.moved;
-    if (!result.moved.empty()) result.damagedPath = path + kDamagedSuffix;
+namespace {
 
-    LockedFile log;
-    FileIdentity id;
-    if (!log.open(path, false) || !log.identity(id)) return result;
+enum class PurgeWalk { Whole, Damaged, Failed };
+
+// Counts the records and keeps the bytes of the last ones, in one walk.
+PurgeWalk walkKeepingLast(LockedFile& log, uint64_t size, std::deque<std::string>& last,
+                          size_t& records) {
     LogWalker walker(
         [&log](uint64_t offset, char* buffer, size_t count, std::string& error) {
             const long long n = log.readAt(offset, buffer, count);
             if (n < 0) error = log.error();
             return n;
         },
-        id.size);
-    // The bytes of the last records, in a ring whose strings keep their room.
-    std::deque<std::string> last;
-    size_t records = 0;
+        size);
     for (;;) {
         const LogWalker::Step step = walker.next();
-        if (step == LogWalker::Step::End) break;
-        if (step != LogWalker::Step::Record) return result; // changed since the repair
+        if (step == LogWalker::Step::End) return PurgeWalk::Whole;
+        if (step == LogWalker::Step::Damage) return PurgeWalk::Damaged;
+        if (step != LogWalker::Step::Record) return PurgeWalk::Failed;
         ++records;
+        // A ring whose strings keep their room.
         if (last.size() == kRecordsKeptByPurge) {
             last.push_back(std::move(last.front()));
             last.pop_front();
@@ -61,17 +53,47 @@ PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
         }
         last.back().assign(walker.recordBytes());
     }
-    if (!force && static_cast<long long>(records) <= maxLog) {
+}
+
+} // namespace
+
+PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
+    PurgeResult result;
+    if (!PathExists(path)) {
         result.ok = true;
         return result;
     }
-    std::string kept;
-    for (const std::string& bytes : last) kept += bytes;
-    last.clear();
-    // The lock is held, so no append slips in before the rename.
-    result.ok = WriteFileAtomically(path, kept, 0600);
-    ReturnFreedMemory();
-    return result;
+    // A whole log is walked once; a damaged one has its damage cut first and
+    // is walked again.
+    for (bool repaired = false;; repaired = true) {
+        {
+            LockedFile log;
+            FileIdentity id;
+            if (!log.open(path, false) || !log.identity(id)) return result;
+            std::deque<std::string> last;
+            size_t records = 0;
+            const PurgeWalk walk = walkKeepingLast(log, id.size, last, records);
+            if (walk == PurgeWalk::Failed) return result;
+            if (walk == PurgeWalk::Whole) {
+                if (!force && static_cast<long long>(records) <= maxLog) {
+                    result.ok = true;
+                    return result;
+                }
+                std::string kept;
+                for (const std::string& bytes : last) kept += bytes;
+                last.clear();
+                // The lock is held, so no append slips in before the rename.
+                result.ok = WriteFileAtomically(path, kept, 0600);
+                ReturnFreedMemory();
+                return result;
+            }
+        }
+        if (repaired) return result; // damaged again since the repair
+        const RepairResult repair = RepairCallLog(path);
+        if (!repair.ok) return result;
+        result.moved = repair.moved;
+        if (!result.moved.empty()) result.damagedPath = path + kDamagedSuffix;
+    }
 }
 
 bool PurgeLog(const std::string& path, bool force, int maxLog) {
