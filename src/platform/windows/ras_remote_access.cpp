@@ -166,6 +166,8 @@ uint32_t RasRemoteAccess::List(std::vector<RemoteConnectionInfo>& found) {
         info.handle = known->handle;
         found.push_back(std::move(info));
     }
+    // One the service no longer lists is released.
+    std::erase_if(known_, [](const Known& k) { return !k.listed; });
     return remote_error::kSuccess;
 }
 

@@ -56,12 +56,13 @@ public:
     bool Notified() const { return event_ != nullptr; }
 
 private:
-    // A connection the service has listed, kept until its handle is released.
+    // A connection the service listed last time (its handle is released when
+    // the status says so or the service lists it no more).
     struct Known {
         HRASCONN connection;
         RemoteHandle handle;
         std::string entryName;
-        bool listed = false; // in the last listing
+        bool listed = false;
     };
 
     // The service's connections now; an error of the service, or 0.
