@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
@@ -332,7 +333,8 @@ CConnectionMonitor& CTollwickApp::GetMonitor() {
 }
 
 bool CTollwickApp::FileExists(const std::string& path) {
-    return !path.empty() && access(path.c_str(), R_OK) == 0;
+    QFile file(QString::fromStdString(path));
+    return !path.empty() && file.open(QIODevice::ReadOnly);
 }
 
 int RunModal(QDialog& dialog) {

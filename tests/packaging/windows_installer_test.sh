@@ -24,7 +24,9 @@ unix() { winepath -u "$1" 2>/dev/null; }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tollwick'
 listed() { wine reg query "$uninstall_key" /v DisplayVersion >/dev/null 2>&1; }
 
-wineboot -i >/dev/null 2>&1 && wineserver -w || fail "wineboot could not make a Wine prefix"
+wineboot -i >"$work/wineboot.log" 2>&1
+wineserver -w
+[ -d "$WINEPREFIX/drive_c/users" ] || fail "wineboot could not make a Wine prefix: $(tail -n 5 "$work/wineboot.log")"
 programs=$(unix "$(winvar LOCALAPPDATA)\\Programs\\Tollwick")
 menu=$(unix "$(winvar APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")
 [ -n "$programs" ] && [ -n "$menu" ] || fail "no LOCALAPPDATA or APPDATA in the Wine prefix"
