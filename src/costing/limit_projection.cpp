@@ -79,8 +79,10 @@ public:
         const double slope = TotalAfter(from + 1, own, counted) - atFrom;
         if (!(slope > 0.0)) return kNever;
         const double need = (limit_ - atFrom) / slope;
+        // Checked before it becomes a whole number: a tiny slope gives a huge one.
+        if (!(need <= static_cast<double>(to - from)))
+            return Above(TotalAfter(to, own, counted)) ? to : kNever;
         long long k = from + std::max<long long>(0, static_cast<long long>(std::floor(need)));
-        if (k > to) return Above(TotalAfter(to, own, counted)) ? to : kNever;
         // Float rounding can put the exact second one either side.
         while (k > from && Above(TotalAfter(k - 1, own, counted))) --k;
         while (k <= to && !Above(TotalAfter(k, own, counted))) ++k;
@@ -101,8 +103,9 @@ public:
         if (costLimit_ && own > 0.0)
             for (const CallState& c : calls_)
                 if (c.own < minimum_) {
-                    const auto b = static_cast<long long>(std::ceil((minimum_ - c.own) / own));
-                    if (b > 0 && b < length) breaks.push_back(b);
+                    const double b = std::ceil((minimum_ - c.own) / own);
+                    if (b > 0 && b < static_cast<double>(length))
+                        breaks.push_back(static_cast<long long>(b));
                 }
         std::sort(breaks.begin(), breaks.end());
         breaks.push_back(length);

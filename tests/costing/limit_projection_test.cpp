@@ -161,6 +161,18 @@ TEST(LimitProjection, WalksTheTimetableAheadBandByBand) {
     }
 }
 
+// A rate so small that the limit lies further off than any whole number of
+// seconds: not reached, and no overflow on the way.
+TEST(LimitProjection, ATinyRateNeverReachesTheLimit) {
+    RateSchedule schedule = test::FlatSchedule(RateBand::Peak, 1.0e-30f, 0.0f);
+    schedule.setLimitType(kCostLimit);
+    schedule.setCostRateLimitFlags(kAllBands);
+    schedule.setCostLimit(100.0f);
+    const auto calls = std::vector<std::vector<CallSegment>>{{}};
+    const auto p = ProjectLimit(schedule, 0.0f, {}, calls, I(At(0, 7, 0)), I(At(7, 0, 0)));
+    EXPECT_EQ(p.outcome, LimitProjection::Outcome::NotInPeriod);
+}
+
 TEST(LimitProjection, NoLimitProjectsNothing) {
     const RateSchedule schedule = test::DefaultSchedule();
     const auto p = ProjectLimit(schedule, 0.0f, {}, {{}}, I(At(0, 7, 0)), I(At(7, 0, 0)));
