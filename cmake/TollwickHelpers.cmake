@@ -19,7 +19,8 @@ function(tollwick_test_executable name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_compile_definitions(${name} PRIVATE
     TOLLWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TOLLWICK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    TOLLWICK_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    TOLLWICK_EXECUTABLE_SUFFIX="${CMAKE_EXECUTABLE_SUFFIX}")
 endfunction()
 
 # tollwick_test(NAME SOURCES... [LINK libs...] [ENV var=value...] [LOCK resource])
@@ -34,7 +35,9 @@ function(tollwick_test name)
   if(ARG_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
-  find_package(GTest REQUIRED)
+  if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+  endif()
   tollwick_test_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
   include(GoogleTest)

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/locale_text.h"
+
 namespace tollwick {
 namespace {
 
@@ -70,7 +72,9 @@ std::string groupDigits(const std::string& whole, const std::string& grouping,
 
 enum class Piece { Value, Symbol, Sign, Space, Open, Close };
 
-std::string fromField(const char* text) { return text ? text : ""; }
+std::string fromField(const char* text) {
+    return text ? LocaleTextToUtf8(LC_MONETARY, text) : std::string();
+}
 
 } // namespace
 

@@ -6,10 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <locale.h>
-#include <stdlib.h>
 #include <string>
 
+#include "platform/c_number.h"
 #include "store/text_encoding.h"
 
 namespace tollwick {
@@ -48,8 +47,7 @@ float ReadAmountStoreText(std::string_view text) {
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         // Beyond double: the C library tells overflow (HUGE_VAL) from underflow.
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        value = std::fabs(strtod_l(std::string(text).c_str(), nullptr, cLocale));
+        value = std::fabs(ParseCLocaleDouble(std::string(text)));
     } else if (ec != std::errc()) {
         return 0.0f;
     }

@@ -1,7 +1,10 @@
 #pragma once
-// Starting with the desktop: an XDG autostart entry
-// ($XDG_CONFIG_HOME/autostart/Tollwick.desktop) whose Exec line starts the
-// running executable with /Embedding, so that it starts hidden in the tray.
+// Starting with the desktop: an entry that starts the running executable with
+// /Embedding, so that it starts hidden in the tray. POSIX: an XDG autostart
+// entry ($XDG_CONFIG_HOME/autostart/Tollwick.desktop) with an Exec line.
+// Windows: the value "Tollwick" of the current user's Run key, its "path" the
+// key's full name and the value's (HKEY_CURRENT_USER\...\Run\Tollwick), and
+// its text the command line.
 
 #include <string>
 #include <string_view>

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/locale_text.h"
+
 namespace tollwick {
 namespace {
 
@@ -170,7 +172,7 @@ std::string FormatDateTime(DateTime value, const char* format) {
     tm.tm_isdst = -1;
     char buffer[256];
     const size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
-    return std::string(buffer, n);
+    return LocaleTextToUtf8(LC_TIME, std::string_view(buffer, n));
 }
 
 std::string DateTimeText(DateTime value) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/locked_file.h"
+#include "platform/native_handle.h"
 
 namespace tollwick {
 
@@ -39,13 +40,13 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    NativeHandle file_ = kNoHandle;
     uint64_t size_ = 0;
     std::string path_;
     std::string error_;
 };
 
-// Reads up to count bytes of the descriptor at offset; -1 on failure.
-long long ReadAtOffset(int fd, uint64_t offset, char* buffer, size_t count);
+// Reads up to count bytes of the open file at offset; -1 on failure.
+long long ReadAtOffset(NativeHandle file, uint64_t offset, char* buffer, size_t count);
 
 } // namespace tollwick

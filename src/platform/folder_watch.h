@@ -5,6 +5,7 @@
 // watch cannot be had (no notification, no folder yet) the answer is Unknown
 // and the caller looks for itself; every look tries to set the watch again.
 
+#include <memory>
 #include <string>
 
 namespace tollwick {
@@ -27,16 +28,17 @@ public:
     // The first look after the watch is set says Changed, so that what was
     // there before the watch is read once.
     FolderChange Check();
-    bool Watching() const { return watch_ >= 0; }
+    bool Watching() const;
 
 private:
+    struct Native; // the system's notification state
+
     bool AddWatch();
     void DropWatch();
 
     std::string path_;
     std::string suffix_;
-    int fd_ = -1;
-    int watch_ = -1;
+    std::unique_ptr<Native> native_;
     bool fresh_ = false; // set since the last look
 };
 

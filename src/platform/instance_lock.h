@@ -1,9 +1,12 @@
 #pragma once
-// The single-instance rule: an exclusive lock on a per-user file, held for the
-// life of the process. The kernel drops it when the process dies, so a crash
-// never blocks the next start.
+// The single-instance rule: an exclusive lock held for the life of the
+// process, named by a per-user path: a flock on that file on POSIX, a named
+// mutex of the session on Windows. The system drops it when the process dies,
+// so a crash never blocks the next start.
 
 #include <string>
+
+#include "platform/native_handle.h"
 
 namespace tollwick {
 
@@ -31,12 +34,12 @@ public:
     // by this object is released first.
     Result acquire(const std::string& path);
     void release();
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return lock_ != kNoHandle; }
     // Why the last acquire gave Unavailable.
     const std::string& error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    NativeHandle lock_ = kNoHandle;
     std::string error_;
 };
 

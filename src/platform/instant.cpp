@@ -1,7 +1,5 @@
 #include "platform/instant.h"
 
-#include <ctime>
-
 namespace tollwick {
 namespace {
 
@@ -9,13 +7,6 @@ constexpr long long kDaySeconds = 86400;
 constexpr long long kWeekSeconds = 7 * kDaySeconds;
 
 } // namespace
-
-long long UtcOffsetAt(Instant t) {
-    const std::time_t value = static_cast<std::time_t>(t.seconds);
-    std::tm tm{};
-    if (!localtime_r(&value, &tm)) return 0;
-    return tm.tm_gmtoff;
-}
 
 DateTime LocalDateTimeOf(Instant t) { return DateTimeOfWallSeconds(t.seconds + UtcOffsetAt(t)); }
 

@@ -1,10 +1,11 @@
 #pragma once
 // True moments in time, which run on evenly when the local clock is changed
 // (summer time), and their local wall-clock date-times under the process's
-// time zone (TZ).
+// time zone (TZ on POSIX, the system's zone on Windows).
 
 #include <compare>
 #include <optional>
+#include <string>
 
 #include "platform/datetime.h"
 
@@ -21,6 +22,13 @@ struct Instant {
 
 // The offset of local time from UTC in force at an instant, in seconds east.
 long long UtcOffsetAt(Instant t);
+
+// Windows reads local time in the system's zone and knows no TZ: this reads
+// it in a zone of the system's list instead, by its Windows name ("GMT
+// Standard Time"); an empty name goes back to the system's zone. False (and
+// nothing changed) when there is no such zone, and always on POSIX, where TZ
+// chooses the zone.
+bool UseSystemTimeZoneNamed(const std::string& windowsName);
 
 // The local date-time of an instant.
 DateTime LocalDateTimeOf(Instant t);

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/native_handle.h"
 
 namespace tollwick {
 
@@ -39,7 +42,7 @@ public:
 private:
     bool fail(const std::string& what);
 
-    int fd_ = -1;
+    NativeHandle file_ = kNoHandle;
     std::string path_;
     std::string error_;
 };
@@ -56,5 +59,12 @@ ReadStatus ReadFileContent(const std::string& path, std::string& content, std::s
 bool PathExists(const std::string& path);
 // The size of the file; nothing when its status cannot be read.
 std::optional<long long> FileSize(const std::string& path);
+// Whether the path names a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+// Removes a file; false when it cannot be removed.
+bool RemoveFile(const std::string& path);
+// The names of the entries of a folder ("." and ".." left out), in no
+// particular order; empty when it cannot be read.
+std::vector<std::string> ListFolder(const std::string& path);
 
 } // namespace tollwick

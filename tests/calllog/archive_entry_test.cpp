@@ -1,8 +1,8 @@
 #include "calllog/archive_entry.h"
 
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "calllog/log_file.h"
 #include "calllog/pending_calls.h"
@@ -178,7 +178,7 @@ TEST_F(ArchiveEntryTest, AFailedWriteCountsNothingAndTheRetryLogsTheCallAsItEnde
     queue.push(call("Demon 2").connection);
     EXPECT_EQ(queue.drain().logged, 0u);
 
-    ASSERT_EQ(::unlink(dir.file("data").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(dir.file("data")));
     drained = queue.drain();
     EXPECT_EQ(drained.logged, 2u);
     EXPECT_EQ(drained.message, "");
@@ -267,7 +267,7 @@ TEST_F(ArchiveEntryTest, HeldCallsAreLoggedOnceAfterACrashBetweenAppendAndKeep) 
 
 TEST_F(ArchiveEntryTest, CallsEndedOnAFullDiskAreKeptAndLoggedFirstAtTheNextStart) {
     test::SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
     const std::string log = disk.file("Tollwick.log");
     disk.fill();
     const std::vector<std::string> places = PendingCallPaths(log);
@@ -285,7 +285,7 @@ TEST_F(ArchiveEntryTest, CallsEndedOnAFullDiskAreKeptAndLoggedFirstAtTheNextStar
         EXPECT_TRUE(PathExists(places[1]));
     } // Tollwick ends with the calls unwritten.
 
-    ASSERT_EQ(::unlink(disk.file("filler").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(disk.file("filler")));
     FinishedCallQueue next = MakeArchiveQueue(*store, log);
     EXPECT_EQ(next.restoreKept(), 3u);
     next.push(call("Later").connection);

@@ -2,17 +2,17 @@
 // had returned, and never leaves the log unable to take the next one.
 
 #include <chrono>
-#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 #include "calllog/log_file.h"
 #include "calllog/log_fixtures.h"
 #include "calllog/record_format.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -28,8 +28,9 @@ CallRecord numbered(int n) {
 int numberOf(const CallRecord& r) { return std::stoi(r.entryName.substr(6)); }
 
 long long sizeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<long long>(size);
 }
 
 // Waits until the file is seen between record boundaries (the child is inside
@@ -47,12 +48,35 @@ void waitForATornMoment(const std::string& path, int first, std::chrono::microse
     }
 }
 
-[[noreturn]] void appendForever(const std::string& path, int first, int ackFd) {
-    for (int n = first;; ++n) {
-        if (!AppendCallRecord(path, numbered(n)).ok) _exit(3);
-        if (::write(ackFd, &n, sizeof n) != sizeof n) _exit(4);
+// Appends records and, after each, its number to the acknowledgement file:
+// one unbuffered write, which a kill cannot tear.
+int appendForever(const test::ChildArgs& args) {
+    std::FILE* acks = std::fopen(args[1].c_str(), "ab");
+    if (!acks) return 2;
+    std::setvbuf(acks, nullptr, _IONBF, 0);
+    for (int n = std::stoi(args[2]);; ++n) {
+        if (!AppendCallRecord(args[0], numbered(n)).ok) return 3;
+        if (std::fwrite(&n, sizeof n, 1, acks) != 1) return 4;
     }
 }
+
+std::vector<int> acknowledgements(const std::string& path) {
+    std::vector<int> numbers;
+    if (std::FILE* acks = std::fopen(path.c_str(), "rb")) {
+        for (int n = 0; std::fread(&n, sizeof n, 1, acks) == 1;) numbers.push_back(n);
+        std::fclose(acks);
+    }
+    return numbers;
+}
+
+#ifdef _WIN32
+// Each round starts a process, which takes Wine a good part of a second.
+constexpr int kRounds = 20;
+constexpr int kStartUpMs = 400;
+#else
+constexpr int kRounds = 60;
+constexpr int kStartUpMs = 0;
+#endif
 
 TEST(LogCrash, KilledWritersLoseNoAcknowledgedRecord) {
     test::TempDir dir;
@@ -65,28 +89,21 @@ TEST(LogCrash, KilledWritersLoseNoAcknowledgedRecord) {
     std::vector<int> acknowledged;
     int next = 1;
     int damagedRounds = 0;
-    for (int round = 0; round < 60; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            appendForever(path, next, pipeFds[1]);
-        }
-        ::close(pipeFds[1]);
-        // Half the kills come at random, half while a record is being written.
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string acks = dir.file("acks-" + std::to_string(round));
+        test::ChildProcess child;
+        ASSERT_TRUE(child.StartPart({path, acks, std::to_string(next)}, appendForever));
+        // Half the kills come at random, half while a record is being written
+        // (a new process takes its start-up time first).
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStartUpMs));
         if (round % 2 == 0)
-            ::usleep(static_cast<useconds_t>(delayMicros(random)));
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         else
             waitForATornMoment(path, next, std::chrono::microseconds(delayMicros(random) + 20000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "writer failed with status " << WEXITSTATUS(status);
-        int n = 0;
-        while (::read(pipeFds[0], &n, sizeof n) == sizeof n) acknowledged.push_back(n);
-        ::close(pipeFds[0]);
+        child.Kill();
+        const int status = child.Wait();
+        ASSERT_EQ(status, -1) << "writer failed with status " << status;
+        for (const int n : acknowledgements(acks)) acknowledged.push_back(n);
 
         std::vector<CallRecord> records;
         const LogReadResult read = ReadCallLog(path, records);

@@ -1,25 +1,27 @@
 #include "calllog/log_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 
 #include "calllog/log_fixtures.h"
 #include "calllog/record_format.h"
 #include "calllog/small_disk.h"
 #include "platform/atomic_file.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
 namespace {
 
-unsigned modeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+// The mode bits, or the expected ones where the system keeps none.
+unsigned modeOf(const std::string& path, unsigned expected) {
+    return test::kPosixFileModes ? test::ModeOf(path) : expected;
 }
 
 std::string contentOf(const std::string& path) {
@@ -29,10 +31,11 @@ std::string contentOf(const std::string& path) {
 }
 
 void appendRaw(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    namespace fs = std::filesystem;
+    const bool created = !fs::exists(path);
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    ASSERT_TRUE(file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush());
+    if (created) fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(LogFile, AppendsUnderTheDataHomeWithPrivateModes) {
@@ -46,8 +49,8 @@ TEST(LogFile, AppendsUnderTheDataHomeWithPrivateModes) {
 
     // Each append stands for one run of the program: they simply follow each other.
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(AppendCallRecord(path, test::MakeRecord(n)).ok);
-    EXPECT_EQ(modeOf(dir.path() + "/data/Tollwick"), 0700u);
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(dir.path() + "/data/Tollwick", 0700u), 0700u);
+    EXPECT_EQ(modeOf(path, 0600u), 0600u);
 
     const LogReadResult result = ReadCallLog(path, records);
     EXPECT_TRUE(result.ok());
@@ -82,7 +85,7 @@ TEST(LogFile, ATornTailIsReportedThenMovedAsideBeforeTheNextAppend) {
     EXPECT_NE(damaged.find("# Tollwick.log bytes " + std::to_string(whole) + "-"),
               std::string::npos)
         << damaged;
-    EXPECT_EQ(modeOf(path + kDamagedSuffix), 0600u);
+    EXPECT_EQ(modeOf(path + kDamagedSuffix, 0600u), 0600u);
 
     read = ReadCallLog(path, records);
     EXPECT_TRUE(read.ok());
@@ -126,19 +129,21 @@ TEST(LogFile, AppendFailuresAreReportedAndChangeNothing) {
     EXPECT_FALSE(result.message.empty());
 
     // The log is not a file.
-    ASSERT_EQ(mkdir(dir.file("Tollwick.log").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("Tollwick.log")));
     result = AppendCallRecord(dir.file("Tollwick.log"), test::MakeRecord(1));
     EXPECT_FALSE(result.ok);
 
-    // A full disk.
-    result = AppendCallRecord("/dev/full", test::MakeRecord(1));
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.message.find("/dev/full"), std::string::npos) << result.message;
+    // A full disk (Windows has no device that is always full).
+    if (test::kPosixFileModes) {
+        result = AppendCallRecord("/dev/full", test::MakeRecord(1));
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.message.find("/dev/full"), std::string::npos) << result.message;
+    }
 }
 
 TEST(LogFile, AFullDiskLeavesNoPartOfTheRecordBehind) {
     test::SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
     const std::string path = disk.file("Tollwick.log");
     ASSERT_TRUE(AppendCallRecord(path, test::MakeRecord(1)).ok);
     const std::string before = contentOf(path);
@@ -150,7 +155,7 @@ TEST(LogFile, AFullDiskLeavesNoPartOfTheRecordBehind) {
     EXPECT_NE(full.message.find("No space"), std::string::npos) << full.message;
     EXPECT_EQ(contentOf(path), before);
 
-    ASSERT_EQ(::unlink(disk.file("filler").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(disk.file("filler")));
     ASSERT_TRUE(AppendCallRecord(path, big).ok);
     std::vector<CallRecord> records;
     EXPECT_TRUE(ReadCallLog(path, records).ok());
@@ -159,7 +164,7 @@ TEST(LogFile, AFullDiskLeavesNoPartOfTheRecordBehind) {
 
 TEST(LogFile, UnreadableLogIsNotMistakenForAMissingOne) {
     test::TempDir dir;
-    ASSERT_EQ(mkdir(dir.file("Tollwick.log").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("Tollwick.log")));
     std::vector<CallRecord> records;
     const LogReadResult read = ReadCallLog(dir.file("Tollwick.log"), records);
     EXPECT_EQ(read.status, LogReadResult::Status::Unreadable);
@@ -264,7 +269,7 @@ TEST(LogFile, DamageInTheMiddleCostsOnlyItsOwnBytes) {
                                        EncodeRecord(test::MakeRecord(99)));
         EXPECT_EQ(test::MovedPieces(contentOf(path + kDamagedSuffix)),
                   std::vector<std::string>{damaged.substr(c.offset, c.length)});
-        EXPECT_EQ(modeOf(path), 0600u);
+        EXPECT_EQ(modeOf(path, 0600u), 0600u);
     }
 }
 
@@ -414,14 +419,15 @@ TEST(LogFile, AnAppenderWalksAgainOnlyWhenTheLogIsNotAsItLeftIt) {
     EXPECT_EQ(appended.movedBytes, 3u);
 
     // A byte changed in place: the same size, a later modification time.
-    ::usleep(20000); // past the file system's time granularity
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // past the time granularity
     std::string bytes = contentOf(path);
     const size_t second = EncodeRecord(test::MakeRecord(1)).size();
     bytes[second + 33] ^= 0x55; // a status byte of record 2
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data() + second + 33, 1, second + 33), 1);
-    ::close(fd);
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        ASSERT_TRUE(file.seekp(static_cast<std::streamoff>(second + 33)));
+        ASSERT_TRUE(file.write(bytes.data() + second + 33, 1).flush());
+    }
     appended = appender.append(test::MakeRecord(8));
     ASSERT_TRUE(appended.ok) << appended.message;
     ASSERT_EQ(appended.moved.size(), 1u);

@@ -2,9 +2,17 @@
 // made to fail in a child process (a seccomp filter answers fdatasync and
 // fsync with EIO), and the append must say so and leave nothing behind.
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+TEST(LogFlush, ARecordWhoseFlushFailsIsNotWrittenAndLeavesNothingBehind) {
+    GTEST_SKIP() << "on Windows: no way to make a process's flushes fail (a seccomp filter "
+                    "does it on Linux; Wine forwards FlushFileBuffers to fsync outside the "
+                    "Windows process)";
+}
+#else
 #include <cerrno>
 #include <cstddef>
-#include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -72,3 +80,4 @@ TEST(LogFlush, ARecordWhoseFlushFailsIsNotWrittenAndLeavesNothingBehind) {
 
 } // namespace
 } // namespace tollwick
+#endif

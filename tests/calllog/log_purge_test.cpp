@@ -1,8 +1,7 @@
 #include "calllog/log_purge.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "calllog/log_file.h"
 #include "calllog/log_fixtures.h"
@@ -90,13 +89,13 @@ TEST(LogPurge, ATornTailIsMovedAsideFirstAndAnUnreadableLogIsLeftAlone) {
     EXPECT_EQ(RunStartupPurge(path, {true, 15}).notice, "");
 
     const std::string folder = dir.file("folder.log");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
     EXPECT_FALSE(PurgeLog(folder, true, 500));
 }
 
 TEST(LogPurge, AFailedRewriteLeavesTheLogAsItWas) {
     test::SmallDisk disk;
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
     const std::string path = disk.file("Tollwick.log");
     writeLog(path, 100);
     const std::string before = contentOf(path);
@@ -150,7 +149,7 @@ TEST(LogPurge, StartupDecision) {
 
     // A purge that fails says so.
     const std::string folder = dir.file("folder.log");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
     const PurgeStep failed = RunStartupPurge(folder, {true, 5});
     EXPECT_EQ(failed.action, PurgeStep::Action::ShowFailure);
     EXPECT_EQ(failed.text, "Unable to purge log file!");

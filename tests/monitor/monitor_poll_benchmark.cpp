@@ -11,8 +11,8 @@
 #include "platform/nm_mock/nm_mock.h"
 #include "platform/posix/nm_remote_access.h"
 #include "platform/posix/pppd_remote_access.h"
-#include "platform/posix/sim_remote_access.h"
-#include "platform/posix/sim_state.h"
+#include "platform/sim_remote_access.h"
+#include "platform/sim_state.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {

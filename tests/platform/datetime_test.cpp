@@ -118,11 +118,13 @@ TEST(DateTimeText, FollowsTheLocale) {
         const char* locale;
         const char* midnight;
         const char* afternoon;
+        const char* windowsMidnight = nullptr; // where Windows' locale data differ
+        const char* windowsAfternoon = nullptr;
     };
     const Case cases[] = {
         {"C", "03/04/06", "03/04/06 18:30:05"},
-        {"en_GB.UTF-8", "04/03/06", "04/03/06 18:30:05"},
-        {"de_DE.UTF-8", "04.03.2006", "04.03.2006 18:30:05"},
+        {"en_GB.UTF-8", "04/03/06", "04/03/06 18:30:05", "04/03/2006", "04/03/2006 18:30:05"},
+        {"de_DE.UTF-8", "04.03.2006", "04.03.2006 18:30:05", "4.3.2006", "4.3.2006 18:30:05"},
     };
     for (const Case& c : cases) {
         test::LocaleGuard guard(LC_TIME, c.locale);
@@ -130,9 +132,15 @@ TEST(DateTimeText, FollowsTheLocale) {
             ADD_FAILURE() << "locale " << c.locale << " is not installed (scripts/setup makes it)";
             continue;
         }
-        EXPECT_EQ(DateTimeText(DateTime::fromFields(2006, 3, 4)), c.midnight) << c.locale;
-        EXPECT_EQ(DateTimeText(DateTime::fromFields(2006, 3, 4, 18, 30, 5)), c.afternoon)
-            << c.locale;
+#ifdef _WIN32
+        const char* midnight = c.windowsMidnight ? c.windowsMidnight : c.midnight;
+        const char* afternoon = c.windowsAfternoon ? c.windowsAfternoon : c.afternoon;
+#else
+        const char* midnight = c.midnight;
+        const char* afternoon = c.afternoon;
+#endif
+        EXPECT_EQ(DateTimeText(DateTime::fromFields(2006, 3, 4)), midnight) << c.locale;
+        EXPECT_EQ(DateTimeText(DateTime::fromFields(2006, 3, 4, 18, 30, 5)), afternoon) << c.locale;
     }
     EXPECT_EQ(DateTimeText(DateTime::invalid()), "");
 }

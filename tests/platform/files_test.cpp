@@ -1,13 +1,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "support/child_process.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -19,9 +18,22 @@ TEST(Paths, FollowXdgVariablesAndHome) {
     {
         test::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
         test::ScopedEnv data("XDG_DATA_HOME", "relative/ignored");
+#ifdef _WIN32
+        // Windows: the user's roaming and local application data.
+        auto folder = [](const char* name) {
+            std::string path = std::getenv(name) ? std::getenv(name) : "";
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            return path;
+        };
+        EXPECT_EQ(ConfigHome(), folder("APPDATA"));
+        EXPECT_EQ(DataHome(), folder("LOCALAPPDATA"));
+        EXPECT_EQ(AppDataDir(), folder("LOCALAPPDATA") + "/Tollwick");
+#else
         EXPECT_EQ(ConfigHome(), dir.path() + "/.config");
         EXPECT_EQ(DataHome(), dir.path() + "/.local/share");
         EXPECT_EQ(AppDataDir(), dir.path() + "/.local/share/Tollwick");
+#endif
     }
     test::ScopedEnv config("XDG_CONFIG_HOME", "/elsewhere/config");
     EXPECT_EQ(ConfigHome(), "/elsewhere/config");
@@ -31,9 +43,9 @@ TEST(Paths, EnsureDirectoryMakesParentsPrivate) {
     test::TempDir dir;
     const std::string deep = dir.path() + "/a/b/c";
     ASSERT_TRUE(EnsureDirectory(deep, 0700));
-    struct stat st {};
-    ASSERT_EQ(stat(deep.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(deep), 0700u);
+    }
     EXPECT_TRUE(EnsureDirectory(deep));
     ASSERT_TRUE(WriteFileAtomically(dir.path() + "/file", "x"));
     EXPECT_FALSE(EnsureDirectory(dir.path() + "/file"));
@@ -46,18 +58,20 @@ TEST(AtomicFile, ReplacesWholeAndKeepsTheOldOnFailure) {
     test::TempDir dir;
     const std::string path = dir.path() + "/store.reg";
     ASSERT_TRUE(WriteFileAtomically(path, "first"));
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(path), 0600u);
+    }
     ASSERT_TRUE(WriteFileAtomically(path, "second"));
     std::string content;
     ASSERT_TRUE(ReadWholeFile(path, content));
     EXPECT_EQ(content, "second");
 
-    if (geteuid() != 0) { // root writes into read-only folders anyway
-        ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
+    // Root writes into read-only folders anyway; Windows keeps no modes.
+    if (test::kPosixFileModes && !test::RunAsRoot()) {
+        namespace fs = std::filesystem;
+        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_FALSE(WriteFileAtomically(path, "third"));
-        ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+        fs::permissions(dir.path(), fs::perms::owner_all);
         ASSERT_TRUE(ReadWholeFile(path, content));
         EXPECT_EQ(content, "second");
     }
@@ -67,7 +81,7 @@ TEST(AtomicFile, ReplacesWholeAndKeepsTheOldOnFailure) {
 
 TEST(AtomicFile, ALinkedFileStaysALinkAndItsTargetIsReplaced) {
     test::TempDir dir;
-    ASSERT_EQ(mkdir(dir.file("real").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("real")));
     struct Case {
         const char* what;
         const char* link;   // created in order: name -> target
@@ -81,26 +95,27 @@ TEST(AtomicFile, ALinkedFileStaysALinkAndItsTargetIsReplaced) {
         {"link to a link", "chain", "rel", "real/rel.dat"},
     };
     ASSERT_TRUE(WriteFileAtomically(dir.file("real/rel.dat"), "old"));
-    ASSERT_EQ(chmod(dir.file("real/rel.dat").c_str(), 0640), 0);
+    std::filesystem::permissions(dir.file("real/rel.dat"), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
     ASSERT_TRUE(WriteFileAtomically(dir.file("real/abs.dat"), "old"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string target =
             c.target[0] == '/' ? dir.path() + c.target : std::string(c.target);
-        ASSERT_EQ(symlink(target.c_str(), dir.file(c.link).c_str()), 0);
+        std::string why;
+        if (!test::MakeSymlink(target, dir.file(c.link), why)) GTEST_SKIP() << why;
         EXPECT_EQ(ResolveFileLinks(dir.file(c.link)), dir.file(c.file))
             << ResolveFileLinks(dir.file(c.link));
         ASSERT_TRUE(WriteFileAtomically(dir.file(c.link), std::string("new ") + c.link));
-        struct stat st {};
-        ASSERT_EQ(lstat(dir.file(c.link).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_TRUE(test::IsSymlink(dir.file(c.link)));
         std::string content;
         ASSERT_TRUE(ReadWholeFile(dir.file(c.file), content));
         EXPECT_EQ(content, std::string("new ") + c.link);
     }
-    struct stat st {};
-    ASSERT_EQ(stat(dir.file("real/rel.dat").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the target keeps its own mode";
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(dir.file("real/rel.dat")), 0640u) << "the target keeps its own mode";
+    }
     // Every temporary file went where its target is, and none is left.
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.file("real")))
@@ -129,7 +144,7 @@ TEST(AtomicFile, OnlyStaleTemporaryFilesOfTheGivenFilesAreRemoved) {
     };
     for (const Case& c : cases) ASSERT_TRUE(WriteFileAtomically(dir.file(c.name), "x"));
     // A folder of that name is no file of ours.
-    ASSERT_EQ(mkdir(dir.file("Tollwick.log.tmp-folder").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("Tollwick.log.tmp-folder")));
 
     EXPECT_EQ(RemoveStaleTemporaryFiles({store, log, ""}), 2);
     for (const Case& c : cases) EXPECT_EQ(!PathExists(dir.file(c.name)), c.removed) << c.name;
@@ -144,16 +159,16 @@ TEST(AtomicFile, TemporaryFilesOfAFileBeingWrittenAreLeftAlone) {
     {
         LockedFile writer;
         ASSERT_TRUE(writer.open(log, false));
-        const pid_t child = fork(); // the lock is another process's
-        ASSERT_GE(child, 0);
-        if (child == 0) _exit(RemoveStaleTemporaryFiles({log}) == 0 ? 0 : 1);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The lock is another process's.
+        const int status = test::RunInChild({log}, [](const test::ChildArgs& args) {
+            return RemoveStaleTemporaryFiles({args[0]}) == 0 ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0);
     }
     EXPECT_TRUE(PathExists(log + ".tmp-Abc123"));
     // Through a link, the temporary files beside its target are the ones removed.
-    ASSERT_EQ(symlink(log.c_str(), dir.file("link.log").c_str()), 0);
+    std::string why;
+    if (!test::MakeSymlink(log, dir.file("link.log"), why)) GTEST_SKIP() << why;
     EXPECT_EQ(RemoveStaleTemporaryFiles({dir.file("link.log")}), 1);
     EXPECT_FALSE(PathExists(log + ".tmp-Abc123"));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/folder_watch.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -75,6 +76,9 @@ TEST(FolderWatch, AFolderThatComesAndGoesIsWatchedWhenItIsThere) {
     EXPECT_EQ(watch.Check(), FolderChange::Unchanged);
 
     fs::remove_all(dir);
+    TOLLWICK_SKIP_ON_WINDOWS(
+        "Wine keeps a removed folder until the watch's handle closes, with no change "
+        "reported and no deletion pending (Windows refuses to open such a folder)");
     EXPECT_EQ(watch.Check(), FolderChange::Changed);
     EXPECT_EQ(watch.Check(), FolderChange::Unknown);
 

@@ -1,11 +1,12 @@
 #include "platform/locked_file.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 #include "platform/atomic_file.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -18,25 +19,23 @@ TEST(LockedFile, AWaitingWriterLocksTheFileRenamedOverThePath) {
     ASSERT_TRUE(holder->open(path, true));
     ASSERT_TRUE(holder->writeAt(0, "old"));
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        holder.reset(); // the inherited descriptor would hold the lock too
+    test::ChildProcess child;
+    ASSERT_TRUE(child.StartPart({path}, [&holder](const test::ChildArgs& args) {
+        holder.reset(); // an inherited descriptor would hold the lock too
         LockedFile waiter;
         std::string bytes;
-        if (!waiter.open(path, false)) _exit(2);
-        if (!waiter.readAll(bytes) || !waiter.writeAt(bytes.size(), "+child")) _exit(3);
-        _exit(0);
-    }
-    ::usleep(50000); // most likely the child now waits on the old file
+        if (!waiter.open(args[0], false)) return 2;
+        if (!waiter.readAll(bytes) || !waiter.writeAt(bytes.size(), "+child")) return 3;
+        return 0;
+    }));
+    // Most likely the child now waits on the old file (a new process takes
+    // longer to start under Wine).
+    std::this_thread::sleep_for(std::chrono::milliseconds(test::kProcessStartMs));
     // Replace the file while holding the lock, then let go.
     ASSERT_TRUE(WriteFileAtomically(path, "new"));
     holder.reset();
 
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(child.Wait(), 0);
     std::string content;
     ASSERT_TRUE(ReadWholeFile(path, content));
     EXPECT_EQ(content, "new+child");

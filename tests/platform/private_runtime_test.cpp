@@ -13,8 +13,8 @@
 #include "platform/atomic_file.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
-#include "platform/posix/sim_remote_access.h"
-#include "platform/posix/sim_state.h"
+#include "platform/sim_remote_access.h"
+#include "platform/sim_state.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {

@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/atomic_file.h"
-#include "platform/posix/sim_remote_access.h"
-#include "platform/posix/sim_state.h"
 #include "platform/remote_access_factory.h"
+#include "platform/sim_remote_access.h"
+#include "platform/sim_state.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -191,12 +193,18 @@ TEST(RemoteAccessFactoryTest, BackendChosenByName) {
     std::unique_ptr<RemoteAccess> simulator = CreateRemoteAccess("simulator");
     ASSERT_TRUE(dynamic_cast<SimRemoteAccess*>(simulator.get()));
     EXPECT_EQ(static_cast<SimRemoteAccess*>(simulator.get())->StateDir(), dir.path());
+#ifdef _WIN32
+    // The simulator is Windows' default for now.
+    EXPECT_TRUE(dynamic_cast<SimRemoteAccess*>(CreateRemoteAccess("auto").get()));
+    EXPECT_TRUE(dynamic_cast<SimRemoteAccess*>(CreateRemoteAccess("").get()));
+#else
     // The pppd backend on this machine's own roots lists whatever runs here.
     std::unique_ptr<RemoteAccess> pppd = CreateRemoteAccess("pppd");
     ASSERT_TRUE(pppd);
     std::vector<RemoteConnectionInfo> buffer(16);
     std::size_t count = 0;
     EXPECT_EQ(pppd->EnumConnections(buffer, count), remote_error::kSuccess);
+#endif
 
     std::string error;
     EXPECT_FALSE(CreateRemoteAccess("modem", &error));
@@ -246,9 +254,11 @@ TEST(SimStateTest, ExtremeTimesSaturate) {
 // when they are short regular files, never through a link.
 TEST_F(SimBackendTest, HostileStateFilesAreHarmless) {
     Write(Call(1, "Real", 0, 0));
+#ifndef _WIN32 // Windows has no FIFOs in folders, nor links without a privilege
     ASSERT_EQ(symlink("/dev/zero", dir.file("conn-2").c_str()), 0);
     ASSERT_EQ(mkfifo(dir.file("conn-3").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(dir.file("hangup-1").c_str(), 0600), 0);
+#endif
     {
         std::ofstream big(dir.file("conn-4"));
         big << sim::FormatSimConnection(Call(4, "Big", 0, 0));
@@ -257,7 +267,9 @@ TEST_F(SimBackendTest, HostileStateFilesAreHarmless) {
     std::filesystem::create_directory(dir.file("conn-5"));
     SimConnection linked = Call(6, "Linked", 0, 0);
     WriteFileAtomically(dir.file("elsewhere"), sim::FormatSimConnection(linked));
+#ifndef _WIN32
     ASSERT_EQ(symlink(dir.file("elsewhere").c_str(), dir.file("conn-6").c_str()), 0);
+#endif
 
     std::vector<RemoteConnectionInfo> buffer(8);
     std::size_t count = 0;

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "calllog/small_disk.h"
 #include "reporting/export_file.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -31,14 +31,15 @@ TEST(WriteExportFile, WritesTheTextAndTruncatesAnOldFile) {
 
 TEST(WriteExportFile, AFolderThatCannotBeWrittenCreatesNothing) {
     test::TempDir dir;
-    if (geteuid() == 0) {
+    if (!test::kPosixFileModes || test::RunAsRoot()) {
         // Root writes anywhere: a missing folder stands in.
         const ExportFileResult r = WriteExportFile(dir.file("none/export.txt"), "x");
         EXPECT_EQ(r.status, ExportFileResult::Status::NotCreated);
         EXPECT_EQ(r.message, "No such file or directory");
         return;
     }
-    ::chmod(dir.path().c_str(), 0500);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
     const ExportFileResult r = WriteExportFile(dir.file("export.txt"), "x");
     EXPECT_EQ(r.status, ExportFileResult::Status::NotCreated);
     EXPECT_EQ(r.message, "Permission denied");
@@ -47,7 +48,7 @@ TEST(WriteExportFile, AFolderThatCannotBeWrittenCreatesNothing) {
 
 TEST(WriteExportFile, AFullDiskLeavesNoPartialFile) {
     test::SmallDisk disk("size=64k");
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
     const std::string path = disk.file("export.txt");
     const ExportFileResult r = WriteExportFile(path, std::string(256 * 1024, 'x'));
     EXPECT_EQ(r.status, ExportFileResult::Status::WriteFailed);
@@ -56,6 +57,7 @@ TEST(WriteExportFile, AFullDiskLeavesNoPartialFile) {
 }
 
 TEST(WriteExportFile, ADeviceIsNeverDeleted) {
+    TOLLWICK_SKIP_ON_WINDOWS("there is no device that is always full");
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const ExportFileResult r = WriteExportFile("/dev/full", "x");
     EXPECT_EQ(r.status, ExportFileResult::Status::WriteFailed);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "reporting/printer_settings.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -34,9 +37,9 @@ TEST(PrinterSettingsFile, RoundTripInTwoBlocksAtMode0600) {
     test::TempDir dir;
     const std::string path = dir.file("Tollwick/printer.prt");
     ASSERT_TRUE(WritePrinterSettingsFile(path, Chosen()));
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(path), 0600u);
+    }
     EXPECT_EQ(ReadPrinterSettingsFile(path), Chosen());
 
     // Layout: size M, M bytes, size N, N bytes, nothing else.
@@ -86,6 +89,8 @@ TEST(PrinterSettingsFile, ShortDamagedOrForeignFilesGiveTheDefaultPrinter) {
 
 // A link or FIFO at the file's path is neither followed nor waited on.
 TEST(PrinterSettingsFile, ALinkOrFifoThereIsLeftAlone) {
+    TOLLWICK_SKIP_ON_WINDOWS("no FIFOs in folders, and links only with a privilege");
+#ifndef _WIN32
     test::TempDir dir;
     const std::string path = dir.file("printer.prt");
     ASSERT_TRUE(WriteFileAtomically(dir.file("notes"), EncodePrinterSettings(Chosen())));
@@ -103,6 +108,7 @@ TEST(PrinterSettingsFile, ALinkOrFifoThereIsLeftAlone) {
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+#endif
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "store/config_store.h"
 #include "store_fixture.h"
 #include "support/file_rewrites.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -18,6 +21,11 @@ using test::kApp;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Pair;
+
+// Keeping a file from a program needs another user; Wine runs every program as
+// the one Unix user (root here), whom no file keeps out.
+[[maybe_unused]] constexpr const char* kNoUsers =
+    "Wine runs every program as the Unix user, so no file or folder can be kept from it";
 
 TEST(ConfigStore, DefaultPathFollowsConfigHome) {
     test::ScopedEnv config("XDG_CONFIG_HOME", "/cfg");
@@ -40,9 +48,9 @@ TEST(ConfigStore, WrittenFileReloadsTheSameAndReadsAsText) {
         store->writeString("Phone Entries", "Euro", "5 \xE2\x82\xAC");
         store->writeString("KeyColours\\", "Empty", "");
     }
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(path), 0600u);
+    }
 
     const std::string text = FileText(path);
     EXPECT_THAT(text, HasSubstr("REGEDIT4\n"));
@@ -184,7 +192,7 @@ TEST(ConfigStore, DamagedLinesAreReportedByNumberAndTheOriginalIsKept) {
 TEST(ConfigStore, APathThatCannotBeReadIsNeverReplaced) {
     test::TempDir dir;
     const std::string path = dir.file("Tollwick.reg");
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(path));
     ASSERT_TRUE(WriteFileAtomically(path + "/inside", "keep"));
     testing::internal::CaptureStderr();
     auto store = ConfigStore::openFile(path);
@@ -195,6 +203,8 @@ TEST(ConfigStore, APathThatCannotBeReadIsNeverReplaced) {
 }
 
 TEST(ConfigStore, AFailedWriteLeavesThePreviousFileWhole) {
+    TOLLWICK_SKIP_ON_WINDOWS(kNoUsers);
+#ifndef _WIN32
     test::TempDir dir;
     const std::string folder = dir.file("cfg");
     const std::string path = folder + "/Tollwick.reg";
@@ -231,6 +241,7 @@ TEST(ConfigStore, AFailedWriteLeavesThePreviousFileWhole) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++entries;
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+#endif
 }
 
 TEST(ConfigStore, ABatchReachesTheFileInOneRewriteWhenItEnds) {
@@ -276,7 +287,7 @@ TEST(ConfigStore, ADamagedStoreIsNotRewrittenWhileItsCopyCannotBeWritten) {
                                 "\"ShowMsg\"=dword:00000001\n";
     ASSERT_TRUE(WriteFileAtomically(path, damaged));
     // A folder in the copy's place: the copy cannot be written, also by root.
-    ASSERT_EQ(mkdir((path + ".bak").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".bak"));
     ASSERT_TRUE(WriteFileAtomically(path + ".bak/inside", "x"));
 
     testing::internal::CaptureStderr();
@@ -298,6 +309,8 @@ TEST(ConfigStore, ADamagedStoreIsNotRewrittenWhileItsCopyCannotBeWritten) {
 }
 
 TEST(ConfigStore, AStoreFileThatCannotBeReadIsNeverOverwritten) {
+    TOLLWICK_SKIP_ON_WINDOWS(kNoUsers);
+#ifndef _WIN32
     test::TempDir dir;
     const std::string path = dir.file("Tollwick.reg");
     const std::string original = "REGEDIT4\n\n"
@@ -333,23 +346,25 @@ TEST(ConfigStore, AStoreFileThatCannotBeReadIsNeverOverwritten) {
     EXPECT_EQ(st.st_mode & 07777, 0u) << "the file was replaced";
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(FileText(path), original);
+#endif
 }
 
 TEST(ConfigStore, AStoreKeptAsALinkStaysALink) {
     test::TempDir dir;
-    ASSERT_EQ(mkdir(dir.file("dotfiles").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("dotfiles")));
     const std::string target = dir.file("dotfiles/Tollwick.reg");
     const std::string path = dir.file("Tollwick.reg");
     ASSERT_TRUE(WriteFileAtomically(target, "REGEDIT4\n"));
-    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-    ASSERT_EQ(symlink("dotfiles/Tollwick.reg", path.c_str()), 0);
+    namespace fs = std::filesystem;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::string why;
+    if (!test::MakeSymlink("dotfiles/Tollwick.reg", path, why)) GTEST_SKIP() << why;
 
     ConfigStore::openFile(path)->writeInt("Settings", "MaxLog", 300);
-    struct stat st {};
-    ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a store that existed keeps its own mode";
+    EXPECT_TRUE(test::IsSymlink(path));
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(target), 0640u) << "a store that existed keeps its own mode";
+    }
     EXPECT_THAT(FileText(target), HasSubstr("\"MaxLog\"=dword:0000012c"));
 }
 

@@ -5,18 +5,46 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
 namespace tollwick::test {
 
+// Sets (or, with nullptr, unsets) an environment variable of the process.
+inline void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : ""); // an empty value removes it
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        // Forward slashes, as the paths the code makes from it have.
+        std::string base = std::filesystem::temp_directory_path().generic_string();
+        if (!base.empty() && base.back() == '/') base.pop_back();
+        std::random_device seed;
+        std::mt19937 random(seed());
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::string candidate =
+                base + "/tollwick-test-" + std::to_string(random() % 1000000000u);
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) path_ = candidate;
+        }
+        if (path_.empty()) std::abort();
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "tollwick-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ec;
@@ -38,17 +66,9 @@ public:
     // nullptr unsets the variable.
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) saved_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        SetEnvironment(name, value);
     }
-    ~ScopedEnv() {
-        if (saved_)
-            setenv(name_.c_str(), saved_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
+    ~ScopedEnv() { SetEnvironment(name_.c_str(), saved_ ? saved_->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
-#include "platform/posix/sim_remote_access.h"
-#include "platform/posix/sim_state.h"
+#include "platform/sim_remote_access.h"
+#include "platform/sim_state.h"
 #include "support/temp_dir.h"
 
 namespace tollwick::sim {

@@ -5,18 +5,14 @@
 #include <chrono>
 #include <functional>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "monitor/connection_monitor.h"
-#include "platform/posix/sim_remote_access.h"
+#include "platform/sim_remote_access.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace tollwick {
 namespace {
@@ -27,31 +23,13 @@ struct ToolResult {
 };
 
 ToolResult RunTool(const std::vector<std::string>& args) {
-    const std::string tool = std::string(TOLLWICK_BINARY_DIR) + "/tools/sim/tollwick-sim";
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(tool.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    const std::string tool =
+        std::string(TOLLWICK_BINARY_DIR) + "/tools/sim/tollwick-sim" + TOLLWICK_EXECUTABLE_SUFFIX;
+    test::ChildProcess process;
     ToolResult result;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        result.out.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    if (spawned != 0) return result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!process.StartProgram(tool, args)) return result;
+    result.out = process.Output();
+    result.status = process.Wait();
     return result;
 }
 

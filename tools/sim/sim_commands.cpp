@@ -6,15 +6,14 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
-#include <unistd.h>
 
 #include "command_args.h"
 #include "monitor/connection_monitor.h"
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
-#include "platform/posix/sim_state.h"
 #include "platform/short_file.h"
+#include "platform/sim_state.h"
 
 namespace tollwick::sim {
 namespace {
@@ -199,8 +198,8 @@ private:
     }
 
     void Remove(RemoteHandle handle) {
-        ::unlink(PathOf(ConnectionFileName(handle)).c_str());
-        ::unlink(PathOf(HangUpFileName(handle)).c_str());
+        RemoveFile(PathOf(ConnectionFileName(handle)));
+        RemoveFile(PathOf(HangUpFileName(handle)));
     }
 
     bool Save(const SimConnection& c) {

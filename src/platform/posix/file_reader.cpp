@@ -8,7 +8,8 @@
 
 namespace tollwick {
 
-long long ReadAtOffset(int fd, uint64_t offset, char* buffer, size_t count) {
+long long ReadAtOffset(NativeHandle file, uint64_t offset, char* buffer, size_t count) {
+    const int fd = static_cast<int>(file);
     size_t got = 0;
     while (got < count) {
         const ssize_t n = ::pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
@@ -21,19 +22,20 @@ long long ReadAtOffset(int fd, uint64_t offset, char* buffer, size_t count) {
 }
 
 FileReader::~FileReader() {
-    if (fd_ >= 0) ::close(fd_);
+    if (file_ != kNoHandle) ::close(static_cast<int>(file_));
 }
 
 ReadStatus FileReader::open(const std::string& path) {
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT) return ReadStatus::Missing;
         error_ = "cannot open " + path + ": " + std::strerror(errno);
         return ReadStatus::Failed;
     }
+    file_ = fd;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    if (::fstat(fd, &st) != 0) {
         error_ = "cannot read " + path + ": " + std::strerror(errno);
         return ReadStatus::Failed;
     }
@@ -46,7 +48,7 @@ ReadStatus FileReader::open(const std::string& path) {
 }
 
 long long FileReader::readAt(uint64_t offset, char* buffer, size_t count) {
-    const long long n = ReadAtOffset(fd_, offset, buffer, count);
+    const long long n = ReadAtOffset(file_, offset, buffer, count);
     if (n < 0) error_ = "cannot read " + path_ + ": " + std::strerror(errno);
     return n;
 }

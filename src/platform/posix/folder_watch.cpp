@@ -21,42 +21,50 @@ bool EndsWith(const char* name, const std::string& suffix) {
 
 } // namespace
 
+struct FolderWatch::Native {
+    int fd = -1; // the inotify instance
+    int watch = -1;
+};
+
 FolderWatch::FolderWatch(std::string path, std::string suffix, bool notify)
-    : path_(std::move(path)), suffix_(std::move(suffix)),
-      fd_(notify ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1) {
+    : path_(std::move(path)), suffix_(std::move(suffix)), native_(std::make_unique<Native>()) {
+    native_->fd = notify ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
     AddWatch();
 }
 
 FolderWatch::~FolderWatch() {
-    if (fd_ >= 0) ::close(fd_);
+    if (native_->fd >= 0) ::close(native_->fd);
 }
 
+bool FolderWatch::Watching() const { return native_->watch >= 0; }
+
 bool FolderWatch::AddWatch() {
-    if (fd_ < 0) return false;
-    watch_ = ::inotify_add_watch(fd_, path_.c_str(), kEntryEvents | kSelfEvents | IN_ONLYDIR);
-    fresh_ = watch_ >= 0;
+    if (native_->fd < 0) return false;
+    native_->watch =
+        ::inotify_add_watch(native_->fd, path_.c_str(), kEntryEvents | kSelfEvents | IN_ONLYDIR);
+    fresh_ = native_->watch >= 0;
     return fresh_;
 }
 
 void FolderWatch::DropWatch() {
-    if (watch_ >= 0) ::inotify_rm_watch(fd_, watch_);
-    watch_ = -1;
+    if (native_->watch >= 0) ::inotify_rm_watch(native_->fd, native_->watch);
+    native_->watch = -1;
 }
 
 FolderChange FolderWatch::Check() {
-    if (watch_ < 0 && !AddWatch()) return FolderChange::Unknown;
+    if (native_->watch < 0 && !AddWatch()) return FolderChange::Unknown;
     bool changed = fresh_, lost = false;
     fresh_ = false;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        const ssize_t n = ::read(native_->fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break; // EAGAIN: nothing (more) to read
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) changed = true;
-            if (event->wd != watch_) continue; // left from a watch dropped before
+            if (event->wd != native_->watch) continue; // left from a watch dropped before
             if (event->mask & kSelfEvents) lost = true;
             if ((event->mask & kEntryEvents) && (event->len == 0 || EndsWith(event->name, suffix_)))
                 changed = true;

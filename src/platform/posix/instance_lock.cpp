@@ -92,7 +92,7 @@ InstanceLock::Result InstanceLock::acquire(const std::string& path) {
         }, named{};
         if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-            fd_ = fd;
+            lock_ = fd;
             return Result::Acquired;
         }
         ::close(fd);
@@ -102,9 +102,9 @@ InstanceLock::Result InstanceLock::acquire(const std::string& path) {
 }
 
 void InstanceLock::release() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (lock_ != kNoHandle) {
+        ::close(static_cast<int>(lock_));
+        lock_ = kNoHandle;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,7 +49,7 @@ bool writeAllAt(int fd, std::string_view bytes, off_t offset) {
 } // namespace
 
 LockedFile::~LockedFile() {
-    if (fd_ >= 0) ::close(fd_); // drops the lock
+    if (file_ != kNoHandle) ::close(static_cast<int>(file_)); // drops the lock
 }
 
 bool LockedFile::fail(const std::string& what) {
@@ -74,7 +75,7 @@ bool LockedFile::open(const std::string& path, bool create, unsigned mode) {
         }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-            fd_ = fd;
+            file_ = fd;
             return true;
         }
         ::close(fd);
@@ -83,20 +84,21 @@ bool LockedFile::open(const std::string& path, bool create, unsigned mode) {
 
 bool LockedFile::readAll(std::string& bytes) {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !readFrom(fd_, static_cast<size_t>(st.st_size), bytes))
+    if (::fstat(static_cast<int>(file_), &st) != 0 ||
+        !readFrom(static_cast<int>(file_), static_cast<size_t>(st.st_size), bytes))
         return fail("cannot read");
     return true;
 }
 
 long long LockedFile::readAt(uint64_t offset, char* buffer, size_t count) {
-    const long long n = ReadAtOffset(fd_, offset, buffer, count);
+    const long long n = ReadAtOffset(file_, offset, buffer, count);
     if (n < 0) fail("cannot read");
     return n;
 }
 
 bool LockedFile::identity(FileIdentity& id) {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return fail("cannot read the status of");
+    if (::fstat(static_cast<int>(file_), &st) != 0) return fail("cannot read the status of");
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     id.size = static_cast<uint64_t>(st.st_size);
@@ -106,17 +108,19 @@ bool LockedFile::identity(FileIdentity& id) {
 }
 
 bool LockedFile::writeAt(uint64_t offset, std::string_view bytes) {
-    if (!writeAllAt(fd_, bytes, static_cast<off_t>(offset))) return fail("cannot write to");
+    if (!writeAllAt(static_cast<int>(file_), bytes, static_cast<off_t>(offset)))
+        return fail("cannot write to");
     return true;
 }
 
 bool LockedFile::truncate(uint64_t size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return fail("cannot truncate");
+    if (::ftruncate(static_cast<int>(file_), static_cast<off_t>(size)) != 0)
+        return fail("cannot truncate");
     return true;
 }
 
 bool LockedFile::sync() {
-    if (::fdatasync(fd_) != 0) return fail("cannot flush");
+    if (::fdatasync(static_cast<int>(file_)) != 0) return fail("cannot flush");
     return true;
 }
 
@@ -172,6 +176,25 @@ std::optional<long long> FileSize(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return static_cast<long long>(st.st_size);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::vector<std::string> ListFolder(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(path.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view name = e->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+        }
+        ::closedir(d);
+    }
+    return names;
 }
 
 } // namespace tollwick

@@ -5,8 +5,8 @@
 #include "platform/posix/combined_remote_access.h"
 #include "platform/posix/nm_remote_access.h"
 #include "platform/posix/pppd_remote_access.h"
-#include "platform/posix/sim_remote_access.h"
-#include "platform/posix/sim_state.h"
+#include "platform/sim_remote_access.h"
+#include "platform/sim_state.h"
 #include "platform/standard_error.h"
 
 namespace tollwick {

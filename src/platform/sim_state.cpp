@@ -1,15 +1,13 @@
-#include "platform/posix/sim_state.h"
+#include "platform/sim_state.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "platform/short_file.h"
 
@@ -170,11 +168,8 @@ std::optional<SimConnection> LoadSimConnection(const std::string& dir, RemoteHan
 
 std::vector<SimConnection> LoadSimConnections(const std::string& dir) {
     std::vector<RemoteHandle> handles;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (auto h = HandleOfName(e->d_name, kConnectionPrefix)) handles.push_back(*h);
-        closedir(d);
-    }
+    for (const std::string& name : ListFolder(dir))
+        if (auto h = HandleOfName(name, kConnectionPrefix)) handles.push_back(*h);
     std::sort(handles.begin(), handles.end());
     std::vector<SimConnection> connections;
     for (RemoteHandle h : handles)
@@ -202,7 +197,7 @@ std::optional<int32_t> SimStateAt(const SimConnection& c, int64_t nowMs) {
 
 bool RequestSimHangUp(const std::string& dir, RemoteHandle handle, int64_t nowMs) {
     const std::string path = dir + "/" + HangUpFileName(handle);
-    if (access(path.c_str(), F_OK) == 0) return true; // the first request counts
+    if (PathExists(path)) return true; // the first request counts
     return WriteFileAtomically(path, std::to_string(nowMs) + "\n", 0600);
 }
 

@@ -1,10 +1,10 @@
-#include "platform/posix/sim_remote_access.h"
+#include "platform/sim_remote_access.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "platform/posix/sim_state.h"
+#include "platform/sim_state.h"
 
 namespace tollwick {
 namespace {

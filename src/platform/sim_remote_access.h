@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/folder_watch.h"
-#include "platform/posix/sim_state.h"
 #include "platform/remote_access.h"
 #include "platform/short_file.h"
+#include "platform/sim_state.h"
 
 namespace tollwick {
 

@@ -1,0 +1,8 @@
+#include "platform/standard_streams.h"
+
+namespace tollwick {
+
+// POSIX streams never translate.
+void UseBinaryStandardStreams() {}
+
+} // namespace tollwick

@@ -1,0 +1,28 @@
+#include "platform/remote_access_factory.h"
+
+#include <cstdlib>
+
+#include "platform/sim_remote_access.h"
+#include "platform/sim_state.h"
+#include "platform/standard_error.h"
+
+namespace tollwick {
+
+// Windows: the simulator is the only backend so far, and so the default.
+std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind, std::string* error) {
+    if (kind.empty() || kind == "auto" || kind == "simulator")
+        return std::make_unique<SimRemoteAccess>(sim::SimStateDir());
+    if (error) *error = "unknown remote-access backend '" + kind + "' (known: auto, simulator)";
+    return nullptr;
+}
+
+std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment() {
+    const char* value = std::getenv("TOLLWICK_REMOTE_ACCESS");
+    std::string error;
+    std::unique_ptr<RemoteAccess> access = CreateRemoteAccess(value ? value : "", &error);
+    if (access) return access;
+    WriteStandardError("Tollwick: TOLLWICK_REMOTE_ACCESS: " + error + "; using auto\n");
+    return CreateRemoteAccess("auto");
+}
+
+} // namespace tollwick
