@@ -3,11 +3,13 @@
 // nothing is written through it, and the calls still reach the log.
 
 #include <deque>
-#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "calllog/log_file.h"
 #include "calllog/pending_calls.h"
@@ -15,6 +17,7 @@
 #include "log_fixtures.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -53,21 +56,23 @@ struct Form {
     std::function<void(const std::string& path, const std::string& dir)> plant;
 };
 
+// Windows has no FIFOs in folders and makes links only with a privilege.
 std::vector<Form> Forms() {
     return {
+#ifndef _WIN32
         {"fifo",
          [](const std::string& p, const std::string&) { EXPECT_EQ(mkfifo(p.c_str(), 0600), 0); }},
         {"link",
          [](const std::string& p, const std::string& d) {
              EXPECT_EQ(symlink((d + "/notes").c_str(), p.c_str()), 0);
          }},
-        {"folder",
-         [](const std::string& p, const std::string&) { EXPECT_EQ(mkdir(p.c_str(), 0700), 0); }},
+#endif
+        {"folder", [](const std::string& p,
+                      const std::string&) { EXPECT_TRUE(std::filesystem::create_directory(p)); }},
         {"huge",
          [](const std::string& p, const std::string&) {
-             const int fd = open(p.c_str(), O_WRONLY | O_CREAT, 0600);
-             if (ftruncate(fd, off_t{3} << 30) != 0) ADD_FAILURE();
-             close(fd);
+             EXPECT_TRUE(WriteFileAtomically(p, ""));
+             std::filesystem::resize_file(p, 3ull << 30); // sparse: 3 GiB
          }},
         {"garbage",
          [](const std::string& p, const std::string&) {
@@ -102,14 +107,18 @@ TEST_F(OwnedPathsTest, PendingCallsGoPastWhatStandsAtThePendingPath) {
 
         KeepPendingCalls(log, {});
         EXPECT_TRUE(ReadPendingCalls(log).empty());
-        struct stat st {};
         if (expect.empty()) {
-            EXPECT_EQ(lstat((log + kPendingSuffix).c_str(), &st), 0) << "left where it was";
+            EXPECT_TRUE(std::filesystem::symlink_status(log + kPendingSuffix).type() !=
+                        std::filesystem::file_type::not_found)
+                << "left where it was";
         }
     }
 }
 
 TEST_F(OwnedPathsTest, ASharedRuntimeFolderIsNeverUsed) {
+    TOLLWICK_SKIP_ON_WINDOWS("no folder is shared by every user (the runtime folder is in the "
+                             "user's own profile), nor FIFOs or links to plant");
+#ifndef _WIN32
     const std::string shared = dir_.file("shared");
     ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
     ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
@@ -141,6 +150,7 @@ TEST_F(OwnedPathsTest, ASharedRuntimeFolderIsNeverUsed) {
     EXPECT_EQ(Slurp(dir_.file("notes")), "my notes");
     KeepPendingCalls(log_, {});
     EXPECT_EQ(Slurp(dir_.file("notes")), "my notes");
+#endif
 }
 
 TEST_F(OwnedPathsTest, DamageStaysInTheLogWhenTheDamagedPathIsNotOurs) {

@@ -57,6 +57,7 @@ TEST(FolderWatch, EveryChangeOfAnEntryIsSeenOnceAndNothingElse) {
         EXPECT_EQ(watch.Check(), FolderChange::Changed);
         EXPECT_EQ(watch.Check(), FolderChange::Unchanged);
         c.change(dir.path());
+        test::AwaitChangeNotices();
         EXPECT_EQ(watch.Check(), c.expected);
         EXPECT_EQ(watch.Check(), FolderChange::Unchanged);
     }
@@ -84,6 +85,7 @@ TEST(FolderWatch, AFolderThatComesAndGoesIsWatchedWhenItIsThere) {
 
     fs::create_directory(dir);
     Write(dir + "/file", "f");
+    test::AwaitChangeNotices();
     EXPECT_EQ(watch.Check(), FolderChange::Changed);
     EXPECT_EQ(watch.Check(), FolderChange::Unchanged);
 

@@ -1,13 +1,16 @@
-#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "platform/atomic_file.h"
 #include "platform/owned_file.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -30,55 +33,50 @@ struct HostileForm {
 };
 
 std::vector<HostileForm> HostileForms() {
-    auto sameMode = [](mode_t kind) {
-        return [kind](const test::TempDir&, const std::string& path) {
-            struct stat st {};
-            ASSERT_EQ(lstat(path.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & S_IFMT, kind);
-        };
-    };
+    namespace fs = std::filesystem;
     std::vector<HostileForm> forms = {
-        {"fifo",
-         [](const test::TempDir&, const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-         sameMode(S_IFIFO)},
-        {"link to a file",
-         [](const test::TempDir& dir, const std::string& p) {
-             ASSERT_TRUE(WriteFileAtomically(dir.file("notes"), "my notes"));
-             ASSERT_EQ(symlink(dir.file("notes").c_str(), p.c_str()), 0);
-         },
-         [](const test::TempDir& dir, const std::string& p) {
-             struct stat st {};
-             ASSERT_EQ(lstat(p.c_str(), &st), 0);
-             EXPECT_TRUE(S_ISLNK(st.st_mode));
-             EXPECT_EQ(Slurp(dir.file("notes")), "my notes");
-         }},
-        {"dangling link",
-         [](const test::TempDir& dir, const std::string& p) {
-             ASSERT_EQ(symlink(dir.file("nowhere").c_str(), p.c_str()), 0);
-         },
-         [](const test::TempDir& dir, const std::string& p) {
-             struct stat st {};
-             ASSERT_EQ(lstat(p.c_str(), &st), 0);
-             EXPECT_TRUE(S_ISLNK(st.st_mode));
-             EXPECT_NE(access(dir.file("nowhere").c_str(), F_OK), 0);
-         }},
         {"folder",
-         [](const test::TempDir&, const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
-         sameMode(S_IFDIR)},
+         [](const test::TempDir&, const std::string& p) { ASSERT_TRUE(fs::create_directory(p)); },
+         [](const test::TempDir&, const std::string& p) { EXPECT_TRUE(fs::is_directory(p)); }},
         {"huge file",
          [](const test::TempDir&, const std::string& p) {
-             const int fd = open(p.c_str(), O_WRONLY | O_CREAT, 0600);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(ftruncate(fd, off_t{3} << 30), 0); // sparse: 3 GiB
-             close(fd);
+             ASSERT_TRUE(WriteFileAtomically(p, ""));
+             fs::resize_file(p, 3ull << 30); // sparse: 3 GiB
          },
          [](const test::TempDir&, const std::string& p) {
-             struct stat st {};
-             ASSERT_EQ(lstat(p.c_str(), &st), 0);
-             EXPECT_GE(st.st_size, off_t{3} << 30); // the append aside
+             EXPECT_GE(fs::file_size(p), 3ull << 30); // the append aside
          }},
     };
-    if (geteuid() == 0) // only root can give a file away
+    std::string why;
+    test::TempDir probe;
+    // Windows makes links only with a privilege, and has no FIFOs in folders.
+    if (test::MakeSymlink(probe.file("to"), probe.file("link"), why)) {
+        forms.push_back({"link to a file",
+                         [](const test::TempDir& dir, const std::string& p) {
+                             ASSERT_TRUE(WriteFileAtomically(dir.file("notes"), "my notes"));
+                             fs::create_symlink(dir.file("notes"), p);
+                         },
+                         [](const test::TempDir& dir, const std::string& p) {
+                             EXPECT_TRUE(test::IsSymlink(p));
+                             EXPECT_EQ(Slurp(dir.file("notes")), "my notes");
+                         }});
+        forms.push_back({"dangling link",
+                         [](const test::TempDir& dir, const std::string& p) {
+                             fs::create_symlink(dir.file("nowhere"), p);
+                         },
+                         [](const test::TempDir& dir, const std::string& p) {
+                             EXPECT_TRUE(test::IsSymlink(p));
+                             EXPECT_FALSE(fs::exists(dir.file("nowhere")));
+                         }});
+    }
+#ifndef _WIN32
+    forms.push_back(
+        {"fifo",
+         [](const test::TempDir&, const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         [](const test::TempDir&, const std::string& p) {
+             EXPECT_EQ(fs::symlink_status(p).type(), fs::file_type::fifo);
+         }});
+    if (test::RunAsRoot()) // only root can give a file away
         forms.push_back(
             {"another user's file",
              [](const test::TempDir&, const std::string& p) {
@@ -86,6 +84,7 @@ std::vector<HostileForm> HostileForms() {
                  ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
              },
              [](const test::TempDir&, const std::string& p) { EXPECT_EQ(Slurp(p), "planted"); }});
+#endif
     return forms;
 }
 
@@ -122,13 +121,16 @@ TEST(OwnedFile, FilesOfOursAreReadReplacedAppendedAndRemoved) {
     EXPECT_EQ(RemoveOwnedFile(path, kLimit).status, OwnedFileStatus::Missing);
 
     ASSERT_TRUE(WriteOwnedFile(path, "one", 0600, kLimit).ok());
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    namespace fs = std::filesystem;
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(path), 0600u);
+        fs::permissions(path,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
     ASSERT_TRUE(WriteOwnedFile(path, "two", 0600, kLimit).ok());
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u) << "an existing file keeps its mode";
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(path), 0640u) << "an existing file keeps its mode";
+    }
     ASSERT_TRUE(AppendToOwnedFile(path, "+three", 0600).ok());
     ASSERT_TRUE(ReadOwnedFile(path, kLimit, content).ok());
     EXPECT_EQ(content, "two+three");
@@ -143,7 +145,7 @@ TEST(OwnedFile, FilesOfOursAreReadReplacedAppendedAndRemoved) {
     ASSERT_TRUE(AppendToOwnedFile(dir.file("damaged"), "note", 0600).ok());
     EXPECT_EQ(Slurp(dir.file("damaged")), "note");
     EXPECT_TRUE(RemoveOwnedFile(dir.file("damaged"), kLimit).ok());
-    EXPECT_NE(access(dir.file("damaged").c_str(), F_OK), 0);
+    EXPECT_FALSE(fs::exists(dir.file("damaged")));
 }
 
 TEST(OwnedFile, StaleTemporaryFilesOfOursGoAndNothingElse) {
@@ -152,10 +154,14 @@ TEST(OwnedFile, StaleTemporaryFilesOfOursGoAndNothingElse) {
     ASSERT_TRUE(WriteFileAtomically(path + ".tmp-a1B2c3", "left by a killed writer"));
     ASSERT_TRUE(WriteFileAtomically(path + ".tmp-short", "not our name"));
     ASSERT_TRUE(WriteFileAtomically(dir.file("notes"), "mine"));
-    ASSERT_EQ(symlink(dir.file("notes").c_str(), (path + ".tmp-zzzzzz").c_str()), 0);
+    std::string why;
+    const bool linked = test::MakeSymlink(dir.file("notes"), path + ".tmp-zzzzzz", why);
     EXPECT_EQ(RemoveStaleOwnedTemporaryFiles(path), 1);
-    EXPECT_NE(access((path + ".tmp-a1B2c3").c_str(), F_OK), 0);
-    EXPECT_EQ(access((path + ".tmp-short").c_str(), F_OK), 0);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp-a1B2c3"));
+    EXPECT_TRUE(std::filesystem::exists(path + ".tmp-short"));
+    if (linked) {
+        EXPECT_TRUE(test::IsSymlink(path + ".tmp-zzzzzz"));
+    }
     EXPECT_EQ(Slurp(dir.file("notes")), "mine");
 }
 

@@ -13,6 +13,7 @@
 #include "platform/remote_access_factory.h"
 #include "platform/sim_remote_access.h"
 #include "platform/sim_state.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -89,6 +90,7 @@ protected:
     void Write(const SimConnection& c) {
         ASSERT_TRUE(WriteFileAtomically(dir.file(sim::ConnectionFileName(c.handle)),
                                         sim::FormatSimConnection(c)));
+        test::AwaitChangeNotices();
     }
     test::TempDir dir;
     int64_t now = 100'000;
@@ -179,9 +181,11 @@ TEST(SimBackendWatchTest, AStateDirectoryMadeLaterIsSeen) {
     // Watched now: the next call, written by rename, and its removal.
     ASSERT_TRUE(WriteFileAtomically(dir + "/" + sim::ConnectionFileName(2),
                                     sim::FormatSimConnection(Call(2, "Work", 0, 0))));
+    test::AwaitChangeNotices();
     ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
     EXPECT_EQ(count, 2u);
     std::filesystem::remove(dir + "/" + sim::ConnectionFileName(1));
+    test::AwaitChangeNotices();
     ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(buffer[0].entryName, "Work");

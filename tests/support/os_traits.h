@@ -3,9 +3,11 @@
 // modes, owners or devices such as /dev/full: checks of those run only where
 // they exist, and a test that needs them is skipped with that reason.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -26,6 +28,15 @@ inline bool RunAsRoot() {
     return false;
 #else
     return ::geteuid() == 0;
+#endif
+}
+
+// Wine hands a folder's change notices over a moment after the change (its
+// server reads them from inotify); POSIX, and Windows itself, have them at
+// once.
+inline void AwaitChangeNotices() {
+#ifdef _WIN32
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 #endif
 }
 

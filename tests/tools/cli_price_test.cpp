@@ -13,6 +13,7 @@
 #include "support/locale_guard.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
+#include "support/user_store.h"
 
 namespace tollwick::cli {
 namespace {
@@ -24,10 +25,9 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         return run(all);
     }
-    std::string StorePath() const { return home.path() + "/Brackwater/Tollwick.reg"; }
-
     test::TempDir home;
     test::ScopedEnv config{"XDG_CONFIG_HOME", home.path().c_str()};
+    test::ScopedUserStore userStore;
     test::LocaleGuard monetary{LC_MONETARY, "en_GB.UTF-8"};
 };
 
@@ -49,7 +49,7 @@ TEST_F(PriceCommand, WorkedExamplesOnAnEmptyStore) {
 
 TEST_F(PriceCommand, UsesTheStoredScheduleOfTheCurrentLine) {
     {
-        auto store = ConfigStore::openFile(StorePath());
+        auto store = userStore.Open();
         InitialisePhoneLines(*store);
         store->writeInt("", "NumPhoneLines", 2);
         store->writeString("PhoneLine2", "", "Cable");
@@ -67,14 +67,14 @@ TEST_F(PriceCommand, UsesTheStoredScheduleOfTheCurrentLine) {
     EXPECT_NE(run.out.find("{\"cost\":0.5900"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("{\"band\":3,\"seconds\":59,"), std::string::npos) << run.out;
     // Read-only: nothing about the store changed.
-    auto store = ConfigStore::openFile(StorePath(), ConfigStore::Mode::ReadOnly);
+    auto store = userStore.Open(ConfigStore::Mode::ReadOnly);
     EXPECT_EQ(store->readString("PhoneLine2\\Costings\\Other Call 1", "TotalCost", "missing"),
               "missing");
 }
 
 TEST_F(PriceCommand, BadInputNamesTheProblemAndExitsTwo) {
     {
-        auto store = ConfigStore::openFile(StorePath());
+        auto store = userStore.Open();
         AddOtherCallType(*store, "Mobile");
         AddOtherCallType(*store, "Fax");
         DeleteOtherCallType(*store, 2);

@@ -15,6 +15,7 @@
 #include "store/config_store.h"
 #include "support/call_records.h"
 #include "support/temp_dir.h"
+#include "support/user_store.h"
 
 namespace tollwick::cli {
 namespace {
@@ -35,6 +36,7 @@ protected:
 
     test::TempDir dir;
     test::ScopedEnv config{"XDG_CONFIG_HOME", dir.path().c_str()};
+    test::ScopedUserStore userStore;
     std::string log = dir.file("Tollwick.log");
     ManualClock clock{Dec(21, 10)};
     ScopedClock scoped{clock};
@@ -45,7 +47,7 @@ protected:
 // (Peak 08:00-18:00 on weekdays) and no National Call tariff.
 TEST_F(ReportSums, RepriceUnderAnotherLine) {
     {
-        auto store = ConfigStore::openFile(dir.path() + "/Brackwater/Tollwick.reg");
+        auto store = userStore.Open();
         InitialisePhoneLines(*store);
         store->writeInt("", "NumPhoneLines", 2);
         store->writeString("PhoneLine2", "", "Cable");

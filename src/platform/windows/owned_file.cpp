@@ -1,0 +1,206 @@
+#include "platform/owned_file.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+#include "platform/atomic_file.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+#include "platform/windows/win_text.h"
+
+// Windows keeps no owner in the POSIX sense here: the files live in the
+// user's own profile, whose access list admits that user alone, so "a file
+// of ours" is a regular file that no link leads to.
+namespace tollwick {
+namespace {
+
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::size_t kTempRandomChars = 6;
+
+OwnedFileResult done() { return {OwnedFileStatus::Done, {}}; }
+OwnedFileResult missing() { return {OwnedFileStatus::Missing, {}}; }
+
+OwnedFileResult failed(const std::string& what, const std::string& path, DWORD error) {
+    return {OwnedFileStatus::Failed, what + " " + path + ": " + win::Reason(error)};
+}
+
+OwnedFileResult refused(const std::string& path, const std::string& why) {
+    return {OwnedFileStatus::Refused, path + " is left alone: " + why};
+}
+
+bool isMissing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Why what stands at the path is not a file of ours; empty when it is one.
+std::string kindOf(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "a symbolic link";
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a folder";
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return "a device";
+    return {};
+}
+
+// Opens the path itself (never through a link) for the access asked.
+HANDLE openEntry(const std::string& path, DWORD access, DWORD disposition) {
+    return win::OpenShared(path, access, disposition,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL);
+}
+
+// Checks an open entry: Done for a regular file within the limit.
+OwnedFileResult checkOpen(HANDLE file, const std::string& path, std::size_t limit) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info))
+        return failed("cannot look at", path, GetLastError());
+    if (const std::string why = kindOf(info.dwFileAttributes); !why.empty())
+        return refused(path, why);
+    if (GetFileType(file) != FILE_TYPE_DISK) return refused(path, "not a regular file");
+    const unsigned long long size =
+        (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > limit)
+        return refused(path, "it holds more than " + std::to_string(limit) + " bytes");
+    return done();
+}
+
+// Checks the path without following a link: Done for a file of ours, Missing
+// for nothing, else Refused or Failed.
+OwnedFileResult checkPath(const std::string& path, std::size_t limit) {
+    const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return isMissing(error) ? missing() : failed("cannot look at", path, error);
+    }
+    if (const std::string why = kindOf(attributes); !why.empty()) return refused(path, why);
+    const HANDLE file = openEntry(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return isMissing(error) ? missing() : failed("cannot look at", path, error);
+    }
+    OwnedFileResult result = checkOpen(file, path, limit);
+    CloseHandle(file);
+    return result;
+}
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isTempNameOf(std::string_view entry, std::string_view base) {
+    if (entry.size() != base.size() + kTempInfix.size() + kTempRandomChars) return false;
+    if (entry.substr(0, base.size()) != base) return false;
+    if (entry.substr(base.size(), kTempInfix.size()) != kTempInfix) return false;
+    for (const char c : entry.substr(base.size() + kTempInfix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+} // namespace
+
+OwnedFileResult ReadOwnedFile(const std::string& path, std::size_t limit, std::string& content) {
+    content.clear();
+    if (OwnedFileResult checked = checkPath(path, limit); !checked.ok()) return checked;
+    const HANDLE file = openEntry(path, GENERIC_READ, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return isMissing(error) ? missing() : failed("cannot open", path, error);
+    }
+    // Swapped for something else between the look and the open.
+    if (OwnedFileResult held = checkOpen(file, path, limit); !held.ok()) {
+        CloseHandle(file);
+        return held;
+    }
+    const std::size_t cap = limit + 1;
+    std::size_t got = 0;
+    content.resize(std::min<std::size_t>(cap, 4096));
+    while (got < cap) {
+        if (got == content.size()) content.resize(std::min(cap, content.size() * 2));
+        DWORD n = 0;
+        if (!ReadFile(file, content.data() + got, static_cast<DWORD>(content.size() - got), &n,
+                      nullptr)) {
+            OwnedFileResult result = failed("cannot read", path, GetLastError());
+            CloseHandle(file);
+            content.clear();
+            return result;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    CloseHandle(file);
+    if (got > limit) {
+        content.clear();
+        return refused(path, "it holds more than " + std::to_string(limit) + " bytes");
+    }
+    content.resize(got);
+    return done();
+}
+
+OwnedFileResult WriteOwnedFile(const std::string& path, std::string_view content, unsigned mode,
+                               std::size_t limit) {
+    const OwnedFileResult checked = checkPath(path, limit);
+    if (checked.status != OwnedFileStatus::Done && checked.status != OwnedFileStatus::Missing)
+        return checked;
+    // The whole-file replacement of atomic_file.h: it renames the temporary
+    // file over the name itself, never through a link.
+    if (!WriteFileAtomically(path, content, mode))
+        return {OwnedFileStatus::Failed,
+                "cannot replace " + path + ": " + win::Reason(GetLastError())};
+    return done();
+}
+
+OwnedFileResult AppendToOwnedFile(const std::string& path, std::string_view bytes, unsigned) {
+    const HANDLE file = openEntry(path, GENERIC_WRITE, OPEN_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(win::Wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !kindOf(attributes).empty())
+            return refused(path, kindOf(attributes));
+        return failed("cannot open", path, error);
+    }
+    if (OwnedFileResult held = checkOpen(file, path, static_cast<std::size_t>(-1)); !held.ok()) {
+        CloseHandle(file);
+        return held;
+    }
+    bool ok = true;
+    while (ok && !bytes.empty()) {
+        // An offset of all ones writes at the end, whatever others appended.
+        OVERLAPPED atEnd{};
+        atEnd.Offset = 0xFFFFFFFF;
+        atEnd.OffsetHigh = 0xFFFFFFFF;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        ok = WriteFile(file, bytes.data(), chunk, &written, &atEnd) && written > 0;
+        if (ok) bytes.remove_prefix(written);
+    }
+    ok = ok && FlushFileBuffers(file);
+    OwnedFileResult result = ok ? done() : failed("cannot write to", path, GetLastError());
+    if (!CloseHandle(file) && ok) result = failed("cannot write to", path, GetLastError());
+    return result;
+}
+
+OwnedFileResult RemoveOwnedFile(const std::string& path, std::size_t limit) {
+    OwnedFileResult checked = checkPath(path, limit);
+    if (!checked.ok()) return checked;
+    if (!DeleteFileW(win::Wide(path).c_str())) {
+        const DWORD error = GetLastError();
+        return isMissing(error) ? missing() : failed("cannot remove", path, error);
+    }
+    return done();
+}
+
+int RemoveStaleOwnedTemporaryFiles(const std::string& path) {
+    const std::string dir = DirectoryOf(path);
+    const std::string base = baseName(path);
+    int removed = 0;
+    for (const std::string& name : ListFolder(dir)) {
+        if (!isTempNameOf(name, base)) continue;
+        const std::string entry = dir + "/" + name;
+        const DWORD attributes = GetFileAttributesW(win::Wide(entry).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !kindOf(attributes).empty()) continue;
+        if (DeleteFileW(win::Wide(entry).c_str())) ++removed;
+    }
+    return removed;
+}
+
+} // namespace tollwick
