@@ -162,24 +162,35 @@ std::string ResolveFileLinks(const std::string& path) {
     return win::Utf8(final);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned) {
+bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
+    std::string error;
+    return WriteFileAtomically(path, content, mode, error);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned,
+                         std::string& error) {
     const std::string target = ResolveFileLinks(path);
     std::string temp;
     const HANDLE file = createTemp(target, temp);
     if (file == INVALID_HANDLE_VALUE) {
-        win::SetErrnoFrom(GetLastError());
+        error =
+            "cannot create a temporary file beside " + target + ": " + win::Reason(GetLastError());
         return false;
     }
-    bool ok = writeAll(file, content) && FlushFileBuffers(file);
-    DWORD error = ok ? 0 : GetLastError();
-    if (ok) {
-        error = replaceWith(file, temp, target);
-        ok = error == 0;
+    DWORD code = 0;
+    if (!writeAll(file, content) || !FlushFileBuffers(file)) {
+        code = GetLastError();
+        error = "cannot write " + temp + ": " + win::Reason(code);
+    } else if ((code = replaceWith(file, temp, target)) != 0) {
+        error = "cannot replace " + target + ": " + win::Reason(code);
     }
-    ok = CloseHandle(file) && ok;
-    if (!ok) {
+    if (!CloseHandle(file) && code == 0) {
+        code = GetLastError();
+        error = "cannot write " + temp + ": " + win::Reason(code);
+    }
+    if (code != 0) {
         DeleteFileW(win::Wide(temp).c_str());
-        win::SetErrnoFrom(error ? error : ERROR_WRITE_FAULT);
+        win::SetErrnoFrom(code);
         return false;
     }
     return true;
