@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "calllog/running_calls.h"
+#include "support/os_traits.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -101,9 +104,10 @@ TEST(RunningCallsFile, ReplacedWholePrivateAndRemovedWhenNoCallIsUp) {
     const std::string log = dir.file("Tollwick.log");
     EXPECT_EQ(ReadRunningCalls(log).status, RunningCallsFile::Status::Missing);
     ASSERT_TRUE(WriteRunningCalls(log, {Call("Demon")}));
-    struct stat st {};
-    ASSERT_EQ(::stat(RunningCallsPath(log).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(std::filesystem::exists(RunningCallsPath(log)));
+    if (test::kPosixFileModes) {
+        EXPECT_EQ(test::ModeOf(RunningCallsPath(log)), 0600u);
+    }
     const RunningCallsFile file = ReadRunningCalls(log);
     ASSERT_EQ(file.status, RunningCallsFile::Status::Read);
     ASSERT_EQ(file.calls.size(), 1u);
@@ -112,6 +116,8 @@ TEST(RunningCallsFile, ReplacedWholePrivateAndRemovedWhenNoCallIsUp) {
 }
 
 TEST(RunningCallsFile, ALinkOrAFifoAtThePathIsNeitherReadNorReplaced) {
+    TOLLWICK_SKIP_ON_WINDOWS("no FIFOs in folders, and links only with a privilege");
+#ifndef _WIN32
     test::TempDir dir;
     const std::string log = dir.file("Tollwick.log");
     const std::string target = dir.file("notes");
@@ -133,6 +139,7 @@ TEST(RunningCallsFile, ALinkOrAFifoAtThePathIsNeitherReadNorReplaced) {
     std::string notes;
     std::getline(in, notes);
     EXPECT_EQ(notes, "my notes");
+#endif
 }
 
 } // namespace

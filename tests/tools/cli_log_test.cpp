@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "calllog/log_file.h"
 #include "calllog/log_fixtures.h"
@@ -197,7 +197,7 @@ TEST(CliLog, ARepairThatCannotBeMadeLeavesTheLogAndSaysWhy) {
     const std::string path = dir.file("Tollwick.log");
     const std::string whole = EncodeRecord(registeredCall());
     // Nothing can be put aside: a folder stands where the damaged bytes go.
-    ASSERT_EQ(::mkdir((path + ".damaged").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".damaged"));
     const std::string torn = "\x05"
                              "ab";
     ASSERT_TRUE(WriteFileAtomically(path, whole + torn));
