@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 
 #include "calllog/log_file.h"
