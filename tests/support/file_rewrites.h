@@ -45,6 +45,8 @@ public:
     // Replacements seen since the last call; -1 when changes cannot be watched.
     int take() {
         if (folder_ == INVALID_HANDLE_VALUE) return -1;
+        // Wine hands the notices over a moment after the change.
+        Sleep(300);
         int count = 0;
         DWORD bytes = 0;
         while (GetOverlappedResult(folder_, &pending_, &bytes, FALSE)) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 #include "calllog/log_file.h"
@@ -9,6 +10,7 @@
 #include "cli_run.h"
 #include "commands.h"
 #include "platform/atomic_file.h"
+#include "platform/file_reader.h"
 #include "support/temp_dir.h"
 
 namespace tollwick::cli {
@@ -190,6 +192,40 @@ TEST(CliLog, CheckDumpReportAndRepairKeepEveryWholeRecordOfADamagedLog) {
         EXPECT_EQ(test::MovedPieces(aside), log.damagedPieces());
         EXPECT_EQ(run({"log", "check", path}).out, path + ": whole, " + records + "\n");
     }
+}
+
+// A reader (the report window, a dump) may have the log open: a repair that
+// rewrites the log (damage in the middle) replaces the file all the same, and
+// the reader goes on with the bytes it opened. (Windows renames nothing over
+// an open file: the old one is moved aside first.)
+TEST(CliLog, ARepairWhileAnotherHandleReadsTheLog) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    test::DamagedLog log;
+    log.records(1, 3).damage("stray bytes").records(4, 6);
+    const std::string damaged = log.bytes();
+    ASSERT_TRUE(WriteFileAtomically(path, damaged));
+    std::optional<FileReader> reader(std::in_place);
+    ASSERT_EQ(reader->open(path), ReadStatus::Read);
+
+    const CliRun repair = run({"log", "repair", path});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, log.wholeBytes());
+    EXPECT_EQ(run({"log", "check", path}).status, 0);
+    std::string opened(damaged.size(), '\0');
+    ASSERT_EQ(reader->readAt(0, opened.data(), opened.size()),
+              static_cast<long long>(opened.size()));
+    EXPECT_EQ(opened, damaged);
+    // Once the reader lets go (Windows deletes an open file only then),
+    // nothing is left beside the log but the damage moved out of it.
+    reader.reset();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tollwick.log", "Tollwick.log.damaged"}));
 }
 
 TEST(CliLog, ARepairThatCannotBeMadeLeavesTheLogAndSaysWhy) {
