@@ -1,7 +1,9 @@
 #pragma once
 // Chooses the remote-access backend by TOLLWICK_REMOTE_ACCESS: "auto" (or
 // nothing) NetworkManager's calls with the pppd processes it did not start,
-// "networkmanager", "pppd", or "simulator" (the tollwick-sim state directory).
+// "networkmanager", "pppd", or "simulator" (the tollwick-sim state directory);
+// on Windows "auto" (or nothing) is the remote-access service, also "ras", or
+// "simulator".
 
 #include <memory>
 #include <string>

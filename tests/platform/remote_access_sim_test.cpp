@@ -197,11 +197,7 @@ TEST(RemoteAccessFactoryTest, BackendChosenByName) {
     std::unique_ptr<RemoteAccess> simulator = CreateRemoteAccess("simulator");
     ASSERT_TRUE(dynamic_cast<SimRemoteAccess*>(simulator.get()));
     EXPECT_EQ(static_cast<SimRemoteAccess*>(simulator.get())->StateDir(), dir.path());
-#ifdef _WIN32
-    // The simulator is Windows' default for now.
-    EXPECT_TRUE(dynamic_cast<SimRemoteAccess*>(CreateRemoteAccess("auto").get()));
-    EXPECT_TRUE(dynamic_cast<SimRemoteAccess*>(CreateRemoteAccess("").get()));
-#else
+#ifndef _WIN32 // Windows' default: tests/windows/remote_access_factory_test.cpp
     // The pppd backend on this machine's own roots lists whatever runs here.
     std::unique_ptr<RemoteAccess> pppd = CreateRemoteAccess("pppd");
     ASSERT_TRUE(pppd);

@@ -5,14 +5,16 @@
 #include "platform/sim_remote_access.h"
 #include "platform/sim_state.h"
 #include "platform/standard_error.h"
+#include "platform/windows/ras_remote_access.h"
 
 namespace tollwick {
 
-// Windows: the simulator is the only backend so far, and so the default.
+// Windows: the remote-access service by default, the simulator on request.
 std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind, std::string* error) {
-    if (kind.empty() || kind == "auto" || kind == "simulator")
-        return std::make_unique<SimRemoteAccess>(sim::SimStateDir());
-    if (error) *error = "unknown remote-access backend '" + kind + "' (known: auto, simulator)";
+    if (kind.empty() || kind == "auto" || kind == "ras") return std::make_unique<RasRemoteAccess>();
+    if (kind == "simulator") return std::make_unique<SimRemoteAccess>(sim::SimStateDir());
+    if (error)
+        *error = "unknown remote-access backend '" + kind + "' (known: auto, ras, simulator)";
     return nullptr;
 }
 
