@@ -81,9 +81,27 @@ std::vector<int> WidestTextRows(const std::vector<uint32_t>& rows,
     return chosen;
 }
 
+std::string ReportCellFormatter::dateTimeText(DateTime value) const {
+    // As DateTimeText: "%x %X", the date alone at midnight.
+    const auto f = value.fields();
+    if (!f) return {};
+    const int day = f->year * 10000 + f->month * 100 + f->day;
+    if (day != lastDay_) {
+        lastDayText_ = FormatDateTime(value, "%x");
+        lastDay_ = day;
+    }
+    const int second = f->hour * 3600 + f->minute * 60 + f->second;
+    if (second == 0) return lastDayText_;
+    if (second >= 24 * 3600) return DateTimeText(value);
+    if (timeTexts_.empty()) timeTexts_.resize(24 * 3600);
+    std::string& time = timeTexts_[static_cast<size_t>(second)];
+    if (time.empty()) time = FormatDateTime(value, "%X");
+    return lastDayText_ + ' ' + time;
+}
+
 std::string ReportCellFormatter::text(const CallRecord& record, ReportColumn column) const {
     switch (column) {
-    case ReportColumn::Date: return DateTimeText(record.startTime);
+    case ReportColumn::Date: return dateTimeText(record.startTime);
     case ReportColumn::PhoneEntry: return record.entryName;
     case ReportColumn::PhoneNo: return record.phoneNumber;
     case ReportColumn::PhoneLine: return record.phoneLine;

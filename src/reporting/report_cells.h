@@ -63,7 +63,14 @@ public:
     ReportCells cells(const CallRecord& record) const;
 
 private:
+    // DateTimeText made of the date's and the time's texts, each formatted
+    // once: the last day's, and every time of day met so far.
+    std::string dateTimeText(DateTime value) const;
+
     MonetaryConventions conventions_;
+    mutable int lastDay_ = -1; // year * 10000 + month * 100 + day
+    mutable std::string lastDayText_;
+    mutable std::vector<std::string> timeTexts_; // by second of the day
 };
 
 } // namespace tollwick

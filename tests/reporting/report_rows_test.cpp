@@ -176,6 +176,23 @@ TEST(ReportCells, TextsAsTheGridShowsThem) {
     EXPECT_EQ(formatter.text(ReportCall("x", At(18, 0), 1, 0), ReportColumn::Date), "12/18/26");
 }
 
+// The formatter keeps texts it made: days that come back, times met on other
+// days, midnight and damaged dates still give the platform's texts.
+TEST(ReportCells, DatesAsTheirTextsInAnyOrder) {
+    const ReportCellFormatter formatter(MonetaryConventions::plain());
+    DateTime damaged = At(3, 9);
+    damaged.status = DateTimeStatus::Invalid;
+    const std::vector<DateTime> starts = {At(3, 9), At(3, 9, 30),
+                                          At(4, 9), At(3, 9),
+                                          At(3, 0), DateTime::fromFields(1899, 12, 29, 23, 59, 59),
+                                          damaged,  DateTime::fromFields(9999, 12, 31, 9, 0, 0),
+                                          At(4, 0)};
+    for (const DateTime start : starts)
+        EXPECT_EQ(formatter.text(ReportCall("x", start, 60, 1.0f), ReportColumn::Date),
+                  DateTimeText(start))
+            << start.date;
+}
+
 TEST(ReportText, ExportLinesAreTabDelimitedWithCrLfAndNoHeader) {
     ReportHistory history;
     history.records() = {ReportCall("Demon", At(18, 7, 50), 3909, 1.5f),
