@@ -311,7 +311,10 @@ LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t&
         if (const char* why = segmentProblem(b))
             return fail(Parse::Bad, [i, why, band = static_cast<uint8_t>(b[16])] {
                 std::string text = "segment " + std::to_string(i + 1) + " " + why;
-                if (band > 3) text += " " + std::to_string(band);
+                if (band > 3) {
+                    text += ' ';
+                    text += std::to_string(band);
+                }
                 return text;
             });
         if (record) {

@@ -60,6 +60,10 @@ export TOLLWICK_REMOTE_ACCESS=simulator TOLLWICK_SIM_DIR=$(win "$work/sim")
 wineserver -w
 start_desktop
 start_trayer
+# The Windows programs keep their files where Windows users have them (the
+# prefix's APPDATA and LOCALAPPDATA), not in the XDG folders the Linux desktop
+# above was given.
+unset XDG_CONFIG_HOME XDG_DATA_HOME
 store=$appdata/Brackwater/Tollwick.reg
 mkdir -p "$(dirname "$store")"
 
