@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,13 +72,18 @@ constexpr char kSeparator = '\x1f';
 } // namespace child_detail
 #endif
 
-// In the child of StartPart on Windows: runs the child's part and ends the
-// process with its status. Elsewhere (and in the parent) it does nothing.
-// StartPart calls it first.
-inline void RunPartIfChild(const ChildMain& main) {
+// In the child of StartPart on Windows: runs the child's part, the first
+// one reached of the name its parent started, and ends the process with its
+// status; false (nothing run) for a part of another name. Elsewhere, and in
+// the parent, it does nothing and says true. StartPart calls it first.
+inline bool RunPartIfChild([[maybe_unused]] const ChildMain& main,
+                           [[maybe_unused]] const std::string& part) {
 #ifdef _WIN32
-    const char* joined = std::getenv(child_detail::kChildVariable);
-    if (!joined) return;
+    const char* variable = std::getenv(child_detail::kChildVariable);
+    if (!variable) return true;
+    const char* joined = std::strchr(variable, child_detail::kSeparator);
+    if (!joined || std::string(variable, joined) != part) return false;
+    ++joined;
     ChildArgs args;
     std::string current;
     for (const char* p = joined; *p; ++p) {
@@ -88,11 +94,10 @@ inline void RunPartIfChild(const ChildMain& main) {
             current += *p;
         }
     }
-    if (args.size() == 1 && args[0].empty() && std::string(joined) == "\x1f") args.clear();
     std::fflush(stdout);
     std::_Exit(main(args));
 #else
-    (void)main;
+    return true;
 #endif
 }
 
@@ -109,20 +114,21 @@ public:
         }
     }
 
-    // Runs main(args) in a child process.
-    bool StartPart(const ChildArgs& args, const ChildMain& main) {
-        RunPartIfChild(main);
+    // Runs main(args) in a child process. A test with parts of more than one
+    // kind names each kind.
+    bool StartPart(const ChildArgs& args, const ChildMain& main,
+                   [[maybe_unused]] const std::string& part = {}) {
 #ifdef _WIN32
-        std::string joined;
+        if (!RunPartIfChild(main, part)) return false;
+        std::string joined = part + child_detail::kSeparator;
         for (const std::string& a : args) joined += a + child_detail::kSeparator;
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
         std::wstring self(32768, L'\0');
         self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
         const std::wstring filter = child_detail::Wide(
             std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name());
-        SetEnvironmentVariableW(
-            child_detail::Wide(child_detail::kChildVariable).c_str(),
-            child_detail::Wide(joined.empty() ? std::string(1, '\x1f') : joined).c_str());
+        SetEnvironmentVariableW(child_detail::Wide(child_detail::kChildVariable).c_str(),
+                                child_detail::Wide(joined).c_str());
         const bool ok =
             Create(child_detail::Quoted(self) + L" " + child_detail::Quoted(filter), false);
         SetEnvironmentVariableW(child_detail::Wide(child_detail::kChildVariable).c_str(), nullptr);
@@ -254,9 +260,9 @@ private:
 
 // Runs main(args) in a child process and gives its exit status (-1 when it
 // did not end normally).
-inline int RunInChild(const ChildArgs& args, const ChildMain& main) {
+inline int RunInChild(const ChildArgs& args, const ChildMain& main, const std::string& part = {}) {
     ChildProcess child;
-    if (!child.StartPart(args, main)) return -1;
+    if (!child.StartPart(args, main, part)) return -1;
     return child.Wait();
 }
 
