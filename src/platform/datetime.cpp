@@ -170,9 +170,7 @@ std::string FormatDateTime(DateTime value, const char* format) {
     tm.tm_wday = (f->weekday + 1) % 7;
     tm.tm_yday = f->dayOfYear - 1;
     tm.tm_isdst = -1;
-    char buffer[256];
-    const size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
-    return LocaleTextToUtf8(LC_TIME, std::string_view(buffer, n));
+    return FormatTimeText(format, tm);
 }
 
 std::string DateTimeText(DateTime value) {

@@ -2,6 +2,7 @@
 // The C library's locale: choosing the user's, and its texts (localeconv,
 // strftime) in UTF-8.
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,9 @@ void UseUserLocale();
 // ones and the text is as given; Windows: converted from the locale's code
 // page.
 std::string LocaleTextToUtf8(int category, std::string_view text);
+
+// strftime under LC_TIME, in UTF-8, for any year from 100 to 9999 (Windows'
+// strftime refuses years before 1900).
+std::string FormatTimeText(const char* format, const std::tm& tm);
 
 } // namespace tollwick

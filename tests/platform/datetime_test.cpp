@@ -143,6 +143,10 @@ TEST(DateTimeText, FollowsTheLocale) {
         EXPECT_EQ(DateTimeText(DateTime::fromFields(2006, 3, 4, 18, 30, 5)), afternoon) << c.locale;
     }
     EXPECT_EQ(DateTimeText(DateTime::invalid()), "");
+    // Years before 1900 too, which Windows' strftime refuses.
+    test::LocaleGuard german(LC_TIME, "de_DE.UTF-8");
+    EXPECT_EQ(FormatDateTime(DateTime::fromFields(1850, 3, 4, 18, 30, 5), "%d.%m.%Y %A %H:%M"),
+              "04.03.1850 Montag 18:30");
 }
 
 } // namespace

@@ -44,4 +44,26 @@ std::string LocaleTextToUtf8(int category, std::string_view text) {
     return win::Utf8(wide);
 }
 
+std::string FormatTimeText(const char* format, const std::tm& tm) {
+    // A year before 1900 is formatted as the year 400 years on, whose
+    // calendar is the same (two-digit years too); its four digits are then
+    // put back.
+    std::tm shifted = tm;
+    int shift = 0;
+    while (shifted.tm_year < 0) {
+        shifted.tm_year += 400;
+        shift += 400;
+    }
+    char buffer[256];
+    const size_t n = std::strftime(buffer, sizeof buffer, format, &shifted);
+    std::string text(buffer, n);
+    if (shift) {
+        const std::string wrong = std::to_string(shifted.tm_year + 1900);
+        std::string right = std::to_string(tm.tm_year + 1900);
+        for (size_t at = 0; (at = text.find(wrong, at)) != std::string::npos; at += right.size())
+            text.replace(at, wrong.size(), right);
+    }
+    return LocaleTextToUtf8(LC_TIME, text);
+}
+
 } // namespace tollwick
