@@ -1,5 +1,8 @@
 #include "platform/memory.h"
 
+// Any C library header names the library (__GLIBC__) before it is asked.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
