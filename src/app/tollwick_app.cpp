@@ -30,6 +30,7 @@
 #include "platform/remote_access_factory.h"
 #include "platform/standard_error.h"
 #include "store/config_store.h"
+#include "store/store_exchange.h"
 
 namespace tollwick {
 namespace {
@@ -98,13 +99,18 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     helpPath_ = environment.helpPath.empty() ? HelpDirectory().toStdString() : environment.helpPath;
     steps_.push_back("help path");
 
-    // The store file is read on a thread of its own while the splash comes up.
+    // The store (the user's registry on Windows, else the store file) is read
+    // on a thread of its own while the splash comes up. A text store left
+    // beside an empty registry (carried from Linux) is offered for import;
+    // it must be looked for before the registry key is made.
     std::future<std::unique_ptr<ConfigStore>> opening;
-    if (environment.store)
+    std::string offered;
+    if (environment.store) {
         store_ = std::move(environment.store);
-    else
-        opening = std::async(std::launch::async,
-                             [] { return ConfigStore::openFile(ConfigStore::defaultPath()); });
+    } else {
+        offered = TextStoreToOffer();
+        opening = std::async(std::launch::async, [] { return ConfigStore::openDefault(); });
+    }
     steps_.push_back("store");
 
     std::vector<std::string> args;
@@ -114,6 +120,7 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     if (!commandLine_.suppressSplash) CSplashWnd::Create();
     steps_.push_back("splash");
     if (opening.valid()) store_ = opening.get();
+    if (!offered.empty()) OfferTextStore(offered);
 
     logPath_ = environment.logPath.empty() ? DefaultLogPath() : environment.logPath;
     RemoveStaleFiles(); // the lock is held
@@ -346,6 +353,23 @@ int RunModal(QDialog& dialog) {
     const int result = dialog.exec();
     if (app) app->LeaveModal();
     return result;
+}
+
+void CTollwickApp::OfferTextStore(const std::string& path) {
+    const QString text =
+        QStringLiteral("Tollwick found settings in \"%1\" (a settings file, as Tollwick keeps "
+                       "them on Linux). Do you want to use them for this user?")
+            .arg(QString::fromStdString(path));
+    if (ShowPlainMessageBox(text, QStringLiteral("Tollwick"), MessageIcon::Question,
+                            MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    std::vector<std::string> problems;
+    if (ImportStoreFile(*store_, path, problems)) return;
+    QString why;
+    for (const std::string& problem : problems) why += QString::fromStdString(problem) + '\n';
+    ShowPlainMessageBox(QStringLiteral("The settings in \"%1\" could not be used:\n%2")
+                            .arg(QString::fromStdString(path), why.trimmed()),
+                        QStringLiteral("Tollwick"), MessageIcon::Warning, MessageButtons::Ok);
 }
 
 } // namespace tollwick

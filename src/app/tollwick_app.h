@@ -178,6 +178,8 @@ private:
     void SaveUnsavedStore(bool atExit);
     void InstallTerminationHandlers();
     void RemoveStaleFiles();
+    // Asks whether to import a text store found beside an empty registry; imports it on Yes.
+    void OfferTextStore(const std::string& path);
     // Start-up, before the first poll: calls an earlier run kept while they
     // were up go on or are logged.
     void ResumeRunningCalls();

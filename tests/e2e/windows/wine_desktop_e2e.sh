@@ -127,6 +127,11 @@ store_entries "Work=Local Call"
 # Windows has above.
 stand_in_browser
 
+# Tollwick keeps its settings in the user's registry on Windows: the store
+# written above goes in as a user carrying it from Linux would take it.
+cli store import "$(win "$store")" >/dev/null || fail "tollwick-cli store import"
+rm -f "$store" # nothing left to offer at the first start
+
 step "start: hidden in the tray"
 cd "$work" || fail "no work folder"
 wine "$tollwick" /Embedding >"$work/tollwick.log" 2>&1 &
@@ -268,8 +273,11 @@ wait "$tollwick_pid"; status=$?
 
 step "the call log and the store hold the call"
 [ "$(logged)" = 1 ] || fail "the log holds $(logged) calls, not 1"
-grep -q '^"Work"="Local Call"' "$store" || fail "the store lost the phone entry: $(cat "$store")"
-total=$(sed -n '/Costings\\Local Call\]/,/^\[/s/^"TotalCost"="\(.*\)"/\1/p' "$store" | tr -d '\r')
+exported=$work/exported.reg
+cli store export "$(win "$exported")" --regedit4 >/dev/null || fail "tollwick-cli store export"
+tr -d '\r' <"$exported" >"$exported.txt"
+grep -q '^"Work"="Local Call"' "$exported.txt" || fail "the registry lost the phone entry: $(cat "$exported.txt")"
+total=$(sed -n '/Costings\\Local Call\]/,/^\[/s/^"TotalCost"="\(.*\)"/\1/p' "$exported.txt")
 awk "BEGIN { exit !(\"$total\" + 0 > 0) }" || fail "the running total was not kept: '$total'"
 echo "TotalCost of Local Call: $total"
 echo "PASS"
