@@ -7,7 +7,6 @@
 #include "platform/posix/pppd_remote_access.h"
 #include "platform/sim_remote_access.h"
 #include "platform/sim_state.h"
-#include "platform/standard_error.h"
 
 namespace tollwick {
 namespace {
@@ -45,15 +44,6 @@ std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind, std::s
         *error = "unknown remote-access backend '" + kind +
                  "' (known: auto, networkmanager, pppd, simulator)";
     return nullptr;
-}
-
-std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment() {
-    const char* value = std::getenv("TOLLWICK_REMOTE_ACCESS");
-    std::string error;
-    std::unique_ptr<RemoteAccess> access = CreateRemoteAccess(value ? value : "", &error);
-    if (access) return access;
-    WriteStandardError("Tollwick: TOLLWICK_REMOTE_ACCESS: " + error + "; using auto\n");
-    return CreateRemoteAccess("auto");
 }
 
 } // namespace tollwick

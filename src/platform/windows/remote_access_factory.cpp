@@ -1,10 +1,7 @@
 #include "platform/remote_access_factory.h"
 
-#include <cstdlib>
-
 #include "platform/sim_remote_access.h"
 #include "platform/sim_state.h"
-#include "platform/standard_error.h"
 #include "platform/windows/ras_remote_access.h"
 
 namespace tollwick {
@@ -16,15 +13,6 @@ std::unique_ptr<RemoteAccess> CreateRemoteAccess(const std::string& kind, std::s
     if (error)
         *error = "unknown remote-access backend '" + kind + "' (known: auto, ras, simulator)";
     return nullptr;
-}
-
-std::unique_ptr<RemoteAccess> CreateRemoteAccessFromEnvironment() {
-    const char* value = std::getenv("TOLLWICK_REMOTE_ACCESS");
-    std::string error;
-    std::unique_ptr<RemoteAccess> access = CreateRemoteAccess(value ? value : "", &error);
-    if (access) return access;
-    WriteStandardError("Tollwick: TOLLWICK_REMOTE_ACCESS: " + error + "; using auto\n");
-    return CreateRemoteAccess("auto");
 }
 
 } // namespace tollwick
