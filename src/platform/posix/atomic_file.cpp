@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/temp_names.h"
 
 namespace tollwick {
 namespace {
 
-// Temporary files are named "<file>.tmp-XXXXXX" beside the file they replace.
-constexpr std::string_view kTempInfix = ".tmp-";
-constexpr size_t kTempRandomChars = 6;
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinksFollowed = 40;
 
@@ -39,16 +37,6 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool isTempNameOf(std::string_view entry, std::string_view base) {
-    if (entry.size() != base.size() + kTempInfix.size() + kTempRandomChars) return false;
-    if (entry.substr(0, base.size()) != base) return false;
-    if (entry.substr(base.size(), kTempInfix.size()) != kTempInfix) return false;
-    for (const char c : entry.substr(base.size() + kTempInfix.size()))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
 // Whether a writer holds the lock on the file; a file that is not there has none.
 bool lockedElsewhere(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -70,7 +58,7 @@ int removeTempsOf(const std::string& target) {
     if (!d) return 0;
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
-        if (!isTempNameOf(e->d_name, base)) continue;
+        if (!IsTempNameOf(e->d_name, base)) continue;
         const std::string entry = dir + "/" + e->d_name;
         struct stat st {};
         if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())

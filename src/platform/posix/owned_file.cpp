@@ -9,12 +9,10 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
+#include "platform/temp_names.h"
 
 namespace tollwick {
 namespace {
-
-constexpr std::string_view kTempInfix = ".tmp-";
-constexpr std::size_t kTempRandomChars = 6;
 
 OwnedFileResult done() { return {OwnedFileStatus::Done, {}}; }
 OwnedFileResult missing() { return {OwnedFileStatus::Missing, {}}; }
@@ -71,16 +69,6 @@ bool writeAll(int fd, std::string_view bytes) {
 std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool isTempNameOf(std::string_view entry, std::string_view base) {
-    if (entry.size() != base.size() + kTempInfix.size() + kTempRandomChars) return false;
-    if (entry.substr(0, base.size()) != base) return false;
-    if (entry.substr(base.size(), kTempInfix.size()) != kTempInfix) return false;
-    for (const char c : entry.substr(base.size() + kTempInfix.size()))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -214,7 +202,7 @@ int RemoveStaleOwnedTemporaryFiles(const std::string& path) {
     if (!d) return 0;
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
-        if (!isTempNameOf(e->d_name, base)) continue;
+        if (!IsTempNameOf(e->d_name, base)) continue;
         const std::string entry = dir + "/" + e->d_name;
         struct stat st {};
         if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())

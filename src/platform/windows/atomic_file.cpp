@@ -8,33 +8,20 @@
 
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/temp_names.h"
 #include "platform/windows/file_lock.h"
 #include "platform/windows/win_text.h"
 
 namespace tollwick {
 namespace {
 
-// Temporary files are named "<file>.tmp-XXXXXX" beside the file they replace.
-constexpr std::string_view kTempInfix = ".tmp-";
 // Windows renames nothing over a file that is open, even one shared for
 // deletion: the old file is first renamed aside, as "<file>.old-XXXXXX".
 constexpr std::string_view kAsideInfix = ".old-";
-constexpr size_t kTempRandomChars = 6;
 
 std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool isTempNameOf(std::string_view entry, std::string_view base,
-                  std::string_view infix = kTempInfix) {
-    if (entry.size() != base.size() + infix.size() + kTempRandomChars) return false;
-    if (entry.substr(0, base.size()) != base) return false;
-    if (entry.substr(base.size(), infix.size()) != infix) return false;
-    for (const char c : entry.substr(base.size() + infix.size()))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
 }
 
 // A new temporary file beside the target, opened for writing.
@@ -90,7 +77,7 @@ int removeTempsOf(const std::string& target) {
     int removed = 0;
     for (const std::string& name : ListFolder(dir)) {
         const std::string entry = dir + "/" + name;
-        if (isTempNameOf(name, base, kAsideInfix) && isPlainFile(entry)) {
+        if (IsTempNameOf(name, base, kAsideInfix) && isPlainFile(entry)) {
             // A writer killed between its two renames: the old file goes back
             // where the new one never arrived.
             if (!PathExists(target) &&
@@ -99,7 +86,7 @@ int removeTempsOf(const std::string& target) {
             if (DeleteFileW(win::Wide(entry).c_str())) ++removed;
             continue;
         }
-        if (!isTempNameOf(name, base) || !isPlainFile(entry)) continue;
+        if (!IsTempNameOf(name, base) || !isPlainFile(entry)) continue;
         if (DeleteFileW(win::Wide(entry).c_str())) ++removed;
     }
     return removed;

@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/temp_names.h"
 #include "platform/windows/win_text.h"
 
 // Windows keeps no owner in the POSIX sense here: the files live in the
@@ -14,9 +15,6 @@
 // of ours" is a regular file that no link leads to.
 namespace tollwick {
 namespace {
-
-constexpr std::string_view kTempInfix = ".tmp-";
-constexpr std::size_t kTempRandomChars = 6;
 
 OwnedFileResult done() { return {OwnedFileStatus::Done, {}}; }
 OwnedFileResult missing() { return {OwnedFileStatus::Missing, {}}; }
@@ -84,16 +82,6 @@ OwnedFileResult checkPath(const std::string& path, std::size_t limit) {
 std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool isTempNameOf(std::string_view entry, std::string_view base) {
-    if (entry.size() != base.size() + kTempInfix.size() + kTempRandomChars) return false;
-    if (entry.substr(0, base.size()) != base) return false;
-    if (entry.substr(base.size(), kTempInfix.size()) != kTempInfix) return false;
-    for (const char c : entry.substr(base.size() + kTempInfix.size()))
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -194,7 +182,7 @@ int RemoveStaleOwnedTemporaryFiles(const std::string& path) {
     const std::string base = baseName(path);
     int removed = 0;
     for (const std::string& name : ListFolder(dir)) {
-        if (!isTempNameOf(name, base)) continue;
+        if (!IsTempNameOf(name, base)) continue;
         const std::string entry = dir + "/" + name;
         const DWORD attributes = GetFileAttributesW(win::Wide(entry).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !kindOf(attributes).empty()) continue;
