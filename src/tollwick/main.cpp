@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/pictures.h"
+#include "platform/locale_text.h"
 #include "tollwick/run_tollwick.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const auto status = tollwick::AnswerCommandLine(tollwick::ParseCommandLine(arguments)))
         return *status;
+    // The user's locale for dates and money, as the tools have it (Qt sets it
+    // only on Unix).
+    tollwick::UseUserLocale();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tollwick"));
     QApplication::setOrganizationName(QStringLiteral("Brackwater"));

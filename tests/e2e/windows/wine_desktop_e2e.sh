@@ -3,17 +3,22 @@
 # (scripts/package-windows --stage-only) on a virtual desktop of its own (Xvfb,
 # openbox, trayer: a tray session that ended on a display leaves later Wine
 # tray icons blank there, so each run has a new one) with a new Wine prefix.
-# The tray icon shows; a double click opens the main window; a call made with
-# the simulator shows in Connection Status, is logged priced when it ends and
-# is listed in the report (its export lists what tollwick-cli's report does); Help opens
-# the installed pages; Exit from the tray menu ends Tollwick with the call
+# The tray icon shows; a double click opens the main window; a call made
+# through the remote-access service (our stand-in rasapi32.dll, copied beside
+# the programs for this run, answering from a state file) shows in Connection
+# Status, is logged priced when the service drops it and is listed in the
+# report (its export is what tollwick-cli's report prints); Help opens the
+# installed pages; Exit from the tray menu ends Tollwick with the call
 # log and the store holding the call. Wine has no accessibility bridge: driven
 # by window names (xdotool, xwininfo), positions and keys.
-# Usage: wine_desktop_e2e.sh STAGE_DIR SCREENSHOT_DIR
+# Usage: wine_desktop_e2e.sh STAGE_DIR SCREENSHOT_DIR [RASAPI32_DLL]
+# RASAPI32_DLL: the stand-in, by default the one of the Windows build
+# (build/windows/). STAGE_DIR is left as it is: the run has a copy.
 # Exits 75 when Wine's tray on this display is broken (a blank icon): worth a
 # run on a new desktop.
 set -uo pipefail
-stage=$(readlink -f "$1") screens=$2
+packaged=$(readlink -f "$1") screens=$2
+fake_ras=$(readlink -f "${3:-$(dirname "$0")/../../../build/windows/tests/windows/rasapi32.dll}")
 scenario=wine-desktop
 source "$(dirname "$0")/../e2e_desktop.sh"
 failure_logs='tollwick*.log wine*.log'
@@ -45,6 +50,17 @@ fi
 # The prefix is made and asked before there is a display: a Wine session that
 # ends on the desktop (its tray with it) would leave Tollwick's icon blank there.
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A user locale with a currency symbol and a date order of its own (Wine's
+# English_United Kingdom.1252), which the programs' texts must follow.
+export LC_ALL=en_GB.UTF-8
+# The stand-in remote-access service beside the programs (the first place
+# Windows looks), in a copy of the packaged folder; Wine takes it for its own
+# stub once the prefix is made.
+[ -f "$fake_ras" ] || fail "no stand-in rasapi32.dll at '$fake_ras' (the Windows build makes it)"
+stage=$work/Tollwick
+cp -r "$packaged" "$stage" || fail "could not copy the packaged folder"
+[ ! -e "$stage/rasapi32.dll" ] || fail "the packaged folder ships a rasapi32.dll"
+cp "$fake_ras" "$stage/" || fail "could not put the stand-in rasapi32.dll beside the programs"
 step "a new Wine prefix"
 wineboot -i >"$work/wine-boot.log" 2>&1
 wineserver -w
@@ -54,23 +70,29 @@ appdata=$(winepath -u "$(winvar APPDATA)" 2>/dev/null)
 [ -d "$appdata" ] || fail "no APPDATA folder in the Wine prefix"
 wine reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null 2>&1 ||
   fail "could not associate .html pages with the browser"
-# The simulator's folder, as the Windows programs name it.
-mkdir -p "$work/sim"
-export TOLLWICK_REMOTE_ACCESS=simulator TOLLWICK_SIM_DIR=$(win "$work/sim")
+# The service's state, as the stand-in reads it at every call: the phone
+# entry now, a connection later.
+ras_state=$work/ras-state.txt
+ras_entry=$'entry\tWork\t\t5550199\t0\n'
+ras_set() { printf '%s' "$1" >"$ras_state.new" && mv -f "$ras_state.new" "$ras_state"; }
+ras_set "$ras_entry"
+ras_state_windows=$(win "$ras_state")
 wineserver -w
 start_desktop
 start_trayer
 # The Windows programs keep their files where Windows users have them (the
 # prefix's APPDATA and LOCALAPPDATA), not in the XDG folders the Linux desktop
-# above was given.
-unset XDG_CONFIG_HOME XDG_DATA_HOME
+# above was given, and take the call from the remote-access service, their
+# default, not from the simulator the desktop's set-up chose.
+unset XDG_CONFIG_HOME XDG_DATA_HOME TOLLWICK_REMOTE_ACCESS TOLLWICK_SIM_DIR
+export TOLLWICK_FAKE_RAS_STATE=$ras_state_windows WINEDLLOVERRIDES="$WINEDLLOVERRIDES;rasapi32=n"
 store=$appdata/Brackwater/Tollwick.reg
 mkdir -p "$(dirname "$store")"
 
 tollwick=$stage/tollwick.exe
-sim() { wine "$stage/tollwick-sim.exe" "$@" 2>>"$work/wine-sim.log" | tr -d '\r'; }
 cli() { wine "$stage/tollwick-cli.exe" "$@" 2>>"$work/wine-cli.log" | tr -d '\r'; }
-connected() { [ "$(sim list | grep -c $'\tconnected')" -ge "$1" ]; }
+# Tollwick times a call of ENTRY: tollwick-cli status lists it.
+timed() { cli status --json | grep -q "\"entry\":\"$1\""; }
 logged() { cli log dump | grep -c '"entry"'; }
 has_records() { [ "$(logged)" -ge "$1" ]; }
 record_of() { cli log dump | grep "\"entry\":\"$1\""; }
@@ -134,7 +156,8 @@ rm -f "$store" # nothing left to offer at the first start
 
 step "start: hidden in the tray"
 cd "$work" || fail "no work folder"
-wine "$tollwick" /Embedding >"$work/tollwick.log" 2>&1 &
+# Wine tells in the log which rasapi32.dll it loaded.
+WINEDEBUG=-all,+loaddll wine "$tollwick" /Embedding >"$work/tollwick.log" 2>&1 &
 tollwick_pid=$!
 pids+=($tollwick_pid)
 # A hidden window has no X window under Wine: the icon tells that it runs.
@@ -164,9 +187,15 @@ done
 sleep 1
 shot wine-02-main-window
 
-step "a simulated call shows in Connection Status"
-sim dial Work --number 5550199 --connect-after 1 >/dev/null || fail "tollwick-sim dial Work"
-wait_for 20 connected 1 || fail "the simulated call did not connect: $(sim list)"
+step "a call through the remote-access service shows in Connection Status"
+wait_for 10 grep -qi 'rasapi32\.dll.*: native' "$work/tollwick.log" ||
+  fail "Tollwick did not load the stand-in rasapi32.dll: $(grep -i rasapi32 "$work/tollwick.log")"
+connection=$'connection\t256\t%d\tWork\tmodem\tStandard Modem\n'
+# RASCS_OpenPort, then RASCS_Connected.
+ras_set "$ras_entry$(printf "$connection" 0)"
+sleep 1
+ras_set "$ras_entry$(printf "$connection" 8192)"
+wait_for 20 timed Work || fail "Tollwick did not take up the call: $(cli status)"
 sleep 3 # two heartbeats: the call is being timed
 click_main 330 77 # Status
 wait_for 15 visible '^Work$' || fail "Status did not open the Connection Status dialog"
@@ -175,8 +204,8 @@ shot wine-03-connection-status
 keys_into '^Work$' key Return
 wait_for 10 gone '^Work$' || fail "the Connection Status dialog did not close"
 
-step "the call ends and is logged priced"
-sim hangup Work >/dev/null || fail "tollwick-sim hangup Work"
+step "the service drops the call; it is logged priced"
+ras_set "$ras_entry"
 wait_for 20 has_records 1 || fail "the call was not logged"
 record_of Work | grep -q '"call_type":"Local Call"' || fail "Work: $(record_of Work)"
 awk "BEGIN { exit !($(cost_of Work) > 0) }" || fail "Work was not priced: $(record_of Work)"
@@ -203,17 +232,16 @@ wait_for 15 visible '^Exported$' || fail "no message that the report was exporte
 shot wine-06-exported
 keys_into '^Exported$' key Return
 wait_for 10 test -s "$exported" || fail "the export wrote nothing"
-cli report --format tsv >"$work/cli.tsv" || fail "tollwick-cli report failed"
+wine "$stage/tollwick-cli.exe" report --format tsv >"$work/cli.tsv" 2>>"$work/wine-cli.log" ||
+  fail "tollwick-cli report failed"
 tr -d '\r' <"$exported" >"$work/exported-lf.txt"
 grep -q 'Work' "$work/exported-lf.txt" || fail "the exported report does not list the call"
 echo "exported: $(cat "$work/exported-lf.txt")"
-echo "tollwick-cli report: $(cat "$work/cli.tsv")"
-# The call's entry, number, line, call type and length; the date and the cost
-# are each written in its own way (the window's, the system locale's).
-cut -f2-6 "$work/exported-lf.txt" >"$work/exported-fields"
-cut -f2-6 "$work/cli.tsv" >"$work/cli-fields"
-cmp -s "$work/exported-fields" "$work/cli-fields" ||
-  fail "the export and tollwick-cli report --format tsv list other calls: $(diff "$work/exported-fields" "$work/cli-fields" | head)"
+echo "tollwick-cli report: $(tr -d '\r' <"$work/cli.tsv")"
+# Every field as the user's locale writes it, the date and the cost too.
+grep -q '£' "$work/exported-lf.txt" || fail "the export has no cost in the user's currency"
+cmp -s "$exported" "$work/cli.tsv" ||
+  fail "the export and tollwick-cli report --format tsv differ: $(diff "$exported" "$work/cli.tsv" | cat -A | head)"
 # Enter would open the selected call's breakdown: Escape closes the report.
 keys_into '^Connection Summary$' key Escape
 wait_for 10 gone '^Connection Summary$' || fail "the report did not close"
