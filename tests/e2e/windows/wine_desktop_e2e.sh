@@ -17,7 +17,7 @@
 # Exits 75 when Wine's tray on this display is broken (a blank icon): worth a
 # run on a new desktop.
 set -uo pipefail
-packaged=$(readlink -f "$1") screens=$2
+packaged=$(readlink -f "$1") screens=$(readlink -m "$2") # the run works in a folder of its own
 fake_ras=$(readlink -f "${3:-$(dirname "$0")/../../../build/windows/tests/windows/rasapi32.dll}")
 scenario=wine-desktop
 source "$(dirname "$0")/../e2e_desktop.sh"
@@ -211,7 +211,7 @@ record_of Work | grep -q '"call_type":"Local Call"' || fail "Work: $(record_of W
 awk "BEGIN { exit !($(cost_of Work) > 0) }" || fail "Work was not priced: $(record_of Work)"
 echo "logged: $(record_of Work)"
 
-step "the report lists the call; its export lists what tollwick-cli's report does"
+step "the report lists the call; its export is what tollwick-cli's report prints"
 wait_for 10 visible '^Tollwick$' || fail "the main window is not shown"
 click_main 305 118 # Reports
 wait_for 15 visible '^Connection Summary$' || fail "Reports did not open the Connection Summary"
