@@ -7,7 +7,8 @@
 # through the remote-access service (our stand-in rasapi32.dll, copied beside
 # the programs for this run, answering from a state file) shows in Connection
 # Status, is logged priced when the service drops it and is listed in the
-# report (its export is what tollwick-cli's report prints); Help opens the
+# report (its export is what tollwick-cli's report prints) and printed
+# through Wine's PostScript driver to a private cupsd; Help opens the
 # installed pages; Exit from the tray menu ends Tollwick with the call
 # log and the store holding the call. Wine has no accessibility bridge: driven
 # by window names (xdotool, xwininfo), positions and keys.
@@ -38,7 +39,8 @@ private_home
 # queues of the cupsd it finds at CUPS_SERVER when the prefix is made.
 source "$(dirname "$0")/../e2e_cupsd.sh"
 print_skip=
-for tool in /usr/sbin/cupsd /usr/lib/cups/backend/cups-pdf "$cups_pdf_ppd" lpadmin lpstat; do
+for tool in /usr/sbin/cupsd /usr/lib/cups/backend/cups-pdf "$cups_pdf_ppd" lpadmin lpstat \
+  pdftotext; do
   [ -e "$tool" ] || command -v "$tool" >/dev/null || print_skip="$tool is not installed"
 done
 [ "$(id -u)" = 0 ] || print_skip="the cups-pdf backend needs the scheduler run as root"
@@ -64,6 +66,14 @@ cp "$fake_ras" "$stage/" || fail "could not put the stand-in rasapi32.dll beside
 step "a new Wine prefix"
 wineboot -i >"$work/wine-boot.log" 2>&1
 wineserver -w
+# Debian's Wine 8.0 does not load its own fonts from /usr/share/wine/fonts, so
+# the prefix has no Tahoma, the face of Windows' dialog font: Qt's dialog font
+# then falls back to the first family listed, an OpenType font with CFF
+# outlines (URW's C059), and Wine's PostScript driver crashes sending such a
+# font to the printer (a null 'loca' table read in its Type 42 download).
+# The prefix gets Wine's fonts in its Fonts folder, as Windows has them.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null ||
+  fail "Wine's own fonts (fonts-wine) are not installed"
 win() { winepath -w "$1" 2>/dev/null; }
 winvar() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 appdata=$(winepath -u "$(winvar APPDATA)" 2>/dev/null)
@@ -242,21 +252,46 @@ echo "tollwick-cli report: $(tr -d '\r' <"$work/cli.tsv")"
 grep -q '£' "$work/exported-lf.txt" || fail "the export has no cost in the user's currency"
 cmp -s "$exported" "$work/cli.tsv" ||
   fail "the export and tollwick-cli report --format tsv differ: $(diff "$exported" "$work/cli.tsv" | cat -A | head)"
-# Enter would open the selected call's breakdown: Escape closes the report.
-keys_into '^Connection Summary$' key Escape
-wait_for 10 gone '^Connection Summary$' || fail "the report did not close"
 
 step "the report prints through Wine's print path"
 if [ -z "$print_skip" ] && ! wine reg query 'HKCU\Software\Microsoft\Windows NT\CurrentVersion\Devices' \
   /v WinePDF >/dev/null 2>&1; then
   print_skip="Wine lists no printer of the private cupsd"
 fi
-# Wine reaches the cupsd (WinePDF is its printer, through wineps.drv), but
-# tollwick.exe has been seen to crash there once the print dialog's OK sends
-# the job: the step waits for that to be understood.
-[ -n "$print_skip" ] ||
-  print_skip="Wine lists WinePDF, but tollwick.exe crashed under Wine once the print dialog's OK sent the job"
-echo "SKIP: printing under Wine: $print_skip"
+if [ -n "$print_skip" ]; then
+  echo "SKIP: printing under Wine: $print_skip"
+else
+  keys_into '^Connection Summary$' key alt+f || fail "no report to open the File menu in"
+  sleep 0.5
+  xdotool key p # &Print
+  wait_for 15 visible '^Print$' || fail "Print did not open the print dialog"
+  sleep 1
+  shot wine-07-print-dialog
+  # WinePDF, the only printer, is chosen; Enter is the dialog's OK.
+  keys_into '^Print$' key Return
+  wait_for 15 gone '^Print$' || fail "the print dialog stayed open"
+  wait_for 60 bash -c "[ -n \"\$(lpstat -W completed -o WinePDF 2>/dev/null)\" ]" ||
+    fail "WinePDF completed no job: $(lpstat -W all -o 2>&1; cups_log)"
+  alive $tollwick_pid || fail "Tollwick ended while printing"
+  job=$(completed_jobs WinePDF | sort -n | tail -n1)
+  # cups-pdf writes the job, named Tollwick, to its owner's ~/PDF.
+  pdf_home=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
+  printed=$(find "$pdf_home" -maxdepth 1 -name "*-job_$job.pdf" -newer "$cups_dir/cupsd.conf" \
+    2>/dev/null | head -n1)
+  [ -n "$printed" ] || fail "cups-pdf wrote no PDF of job $job: $(cups_log)"
+  text=$(pdftotext -layout "$printed" - 2>/dev/null)
+  rm -f "$printed"
+  rmdir "$pdf_home" 2>/dev/null
+  case $printed in */Tollwick-job_*) ;; *) fail "the job is not named Tollwick: $printed" ;; esac
+  for wanted in "Connection Summary" "Tollwick" "Page 1 of 1" "Work" "5550199" "Local Call" \
+    "1 call, total time"; do
+    grep -qF -- "$wanted" <<<"$text" || fail "the printed report lacks '$wanted': $text"
+  done
+  echo "printed: job $job, $(wc -l <<<"$text") lines of text"
+fi
+# Enter would open the selected call's breakdown: Escape closes the report.
+keys_into '^Connection Summary$' key Escape
+wait_for 10 gone '^Connection Summary$' || fail "the report did not close"
 
 step "Help opens the installed pages"
 click_main 228 135 # Help
