@@ -25,5 +25,7 @@ bool EnsureDirectory(const std::string& path, unsigned mode = 0700);
 
 // The directory part of a path ("." when there is none).
 std::string DirectoryOf(const std::string& path);
+// The last part of a path: all of it when it has no directory part.
+std::string FileNameOf(const std::string& path);
 
 } // namespace tollwick

@@ -3,7 +3,9 @@
 // "<file>.tmp-XXXXXX", six letters or digits.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tollwick {
 
@@ -21,5 +23,10 @@ inline bool IsTempNameOf(std::string_view entry, std::string_view base,
             return false;
     return true;
 }
+
+// The paths of the entries beside target whose names are target's own with
+// the infix and random letters; whatever they are, links and folders too.
+std::vector<std::string> TempFilesBeside(const std::string& target,
+                                         std::string_view infix = kTempInfix);
 
 } // namespace tollwick

@@ -151,6 +151,27 @@ TEST(AtomicFile, OnlyStaleTemporaryFilesOfTheGivenFilesAreRemoved) {
     EXPECT_TRUE(PathExists(dir.file("Tollwick.log.tmp-folder")));
 }
 
+#ifdef _WIN32
+// Windows renames the old file aside before the new one comes in: a writer
+// killed between the two renames left it there.
+TEST(AtomicFile, AnOldFileLeftAsideGoesBackWhereNoNewFileArrived) {
+    test::TempDir dir;
+    const std::string store = dir.file("Tollwick.reg");
+    ASSERT_TRUE(WriteFileAtomically(store + ".old-Abc123", "old"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles({store}), 0);
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(store, content));
+    EXPECT_EQ(content, "old");
+    EXPECT_FALSE(PathExists(store + ".old-Abc123"));
+    // Once the file is there, one left aside is only removed.
+    ASSERT_TRUE(WriteFileAtomically(store + ".old-Def456", "older"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles({store}), 1);
+    ASSERT_TRUE(ReadWholeFile(store, content));
+    EXPECT_EQ(content, "old");
+    EXPECT_FALSE(PathExists(store + ".old-Def456"));
+}
+#endif
+
 TEST(AtomicFile, TemporaryFilesOfAFileBeingWrittenAreLeftAlone) {
     test::TempDir dir;
     const std::string log = dir.file("Tollwick.log");

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/owned_file.h"
 #include "platform/paths.h"
 #include "platform/temp_names.h"
 
@@ -32,11 +32,6 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Whether a writer holds the lock on the file; a file that is not there has none.
 bool lockedElsewhere(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -50,23 +45,9 @@ bool lockedElsewhere(const std::string& path) {
     return busy;
 }
 
+// The temporary files are named and made as those of the files Tollwick owns.
 int removeTempsOf(const std::string& target) {
-    if (lockedElsewhere(target)) return 0;
-    const std::string dir = DirectoryOf(target);
-    const std::string base = baseName(target);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return 0;
-    int removed = 0;
-    while (const dirent* e = ::readdir(d)) {
-        if (!IsTempNameOf(e->d_name, base)) continue;
-        const std::string entry = dir + "/" + e->d_name;
-        struct stat st {};
-        if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        if (::unlink(entry.c_str()) == 0) ++removed;
-    }
-    ::closedir(d);
-    return removed;
+    return lockedElsewhere(target) ? 0 : RemoveStaleOwnedTemporaryFiles(target);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,11 +63,6 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -196,20 +190,13 @@ OwnedFileResult RemoveOwnedFile(const std::string& path, std::size_t limit) {
 }
 
 int RemoveStaleOwnedTemporaryFiles(const std::string& path) {
-    const std::string dir = DirectoryOf(path);
-    const std::string base = baseName(path);
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return 0;
     int removed = 0;
-    while (const dirent* e = ::readdir(d)) {
-        if (!IsTempNameOf(e->d_name, base)) continue;
-        const std::string entry = dir + "/" + e->d_name;
+    for (const std::string& entry : TempFilesBeside(path)) {
         struct stat st {};
         if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
         if (::unlink(entry.c_str()) == 0) ++removed;
     }
-    ::closedir(d);
     return removed;
 }
 

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "platform/locked_file.h"
-#include "platform/paths.h"
+#include "platform/owned_file.h"
 #include "platform/temp_names.h"
 #include "platform/windows/file_lock.h"
 #include "platform/windows/win_text.h"
@@ -18,11 +18,6 @@ namespace {
 // Windows renames nothing over a file that is open, even one shared for
 // deletion: the old file is first renamed aside, as "<file>.old-XXXXXX".
 constexpr std::string_view kAsideInfix = ".old-";
-
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A new temporary file beside the target, opened for writing.
 HANDLE createTemp(const std::string& target, std::string& temp) {
@@ -38,20 +33,6 @@ HANDLE createTemp(const std::string& target, std::string& temp) {
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     return INVALID_HANDLE_VALUE;
-}
-
-bool writeAll(HANDLE file, std::string_view content) {
-    while (!content.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, content.data(), chunk, &written, nullptr)) return false;
-        if (written == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            return false;
-        }
-        content.remove_prefix(written);
-    }
-    return true;
 }
 
 // Whether a writer holds the lock on the file; a file that is not there has none.
@@ -70,26 +51,21 @@ bool isPlainFile(const std::string& path) {
            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
+// The temporary files are named and made as those of the files Tollwick
+// owns; the old files renamed aside are this writer's own.
 int removeTempsOf(const std::string& target) {
     if (lockedElsewhere(target)) return 0;
-    const std::string dir = DirectoryOf(target);
-    const std::string base = baseName(target);
     int removed = 0;
-    for (const std::string& name : ListFolder(dir)) {
-        const std::string entry = dir + "/" + name;
-        if (IsTempNameOf(name, base, kAsideInfix) && isPlainFile(entry)) {
-            // A writer killed between its two renames: the old file goes back
-            // where the new one never arrived.
-            if (!PathExists(target) &&
-                MoveFileExW(win::Wide(entry).c_str(), win::Wide(target).c_str(), 0))
-                continue;
-            if (DeleteFileW(win::Wide(entry).c_str())) ++removed;
+    for (const std::string& entry : TempFilesBeside(target, kAsideInfix)) {
+        if (!isPlainFile(entry)) continue;
+        // A writer killed between its two renames: the old file goes back
+        // where the new one never arrived.
+        if (!PathExists(target) &&
+            MoveFileExW(win::Wide(entry).c_str(), win::Wide(target).c_str(), 0))
             continue;
-        }
-        if (!IsTempNameOf(name, base) || !isPlainFile(entry)) continue;
         if (DeleteFileW(win::Wide(entry).c_str())) ++removed;
     }
-    return removed;
+    return removed + RemoveStaleOwnedTemporaryFiles(target);
 }
 
 // Renames the written temporary file over the target. Where the target is
@@ -165,7 +141,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, unsi
         return false;
     }
     DWORD code = 0;
-    if (!writeAll(file, content) || !FlushFileBuffers(file)) {
+    if (!win::WriteAll(file, content, 0) || !FlushFileBuffers(file)) {
         code = GetLastError();
         error = "cannot write " + temp + ": " + win::Reason(code);
     } else if ((code = replaceWith(file, temp, target)) != 0) {

@@ -40,24 +40,6 @@ HANDLE AsHandle(NativeHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 std::string reason(const std::string& what) { return what + ": " + win::Reason(GetLastError()); }
 
-bool writeAllAt(HANDLE file, std::string_view bytes, uint64_t offset) {
-    while (!bytes.empty()) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, &at)) return false;
-        if (written == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            return false;
-        }
-        bytes.remove_prefix(written);
-        offset += written;
-    }
-    return true;
-}
-
 std::optional<uint64_t> sizeOf(HANDLE file) {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) return std::nullopt;
@@ -144,7 +126,7 @@ bool LockedFile::identity(FileIdentity& id) {
 }
 
 bool LockedFile::writeAt(uint64_t offset, std::string_view bytes) {
-    if (!writeAllAt(AsHandle(file_), bytes, offset)) return fail("cannot write to");
+    if (!win::WriteAll(AsHandle(file_), bytes, offset)) return fail("cannot write to");
     return true;
 }
 
@@ -167,24 +149,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes, unsigned, std
         error = reason("cannot open " + path);
         return false;
     }
-    bool ok = true;
-    while (ok && !bytes.empty()) {
-        // An offset of all ones writes at the end, whatever others appended.
-        OVERLAPPED atEnd{};
-        atEnd.Offset = 0xFFFFFFFF;
-        atEnd.OffsetHigh = 0xFFFFFFFF;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, &atEnd)) {
-            ok = false;
-        } else if (written == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            ok = false;
-        } else {
-            bytes.remove_prefix(written);
-        }
-    }
-    ok = ok && FlushFileBuffers(file);
+    bool ok = win::WriteAll(file, bytes, win::kAtEnd) && FlushFileBuffers(file);
     if (!ok) error = reason("cannot write to " + path);
     if (!CloseHandle(file) && ok) {
         error = reason("cannot write to " + path);

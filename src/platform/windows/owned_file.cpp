@@ -5,8 +5,6 @@
 #include <windows.h>
 
 #include "platform/atomic_file.h"
-#include "platform/locked_file.h"
-#include "platform/paths.h"
 #include "platform/temp_names.h"
 #include "platform/windows/win_text.h"
 
@@ -79,11 +77,6 @@ OwnedFileResult checkPath(const std::string& path, std::size_t limit) {
     return result;
 }
 
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 OwnedFileResult ReadOwnedFile(const std::string& path, std::size_t limit, std::string& content) {
@@ -150,18 +143,7 @@ OwnedFileResult AppendToOwnedFile(const std::string& path, std::string_view byte
         CloseHandle(file);
         return held;
     }
-    bool ok = true;
-    while (ok && !bytes.empty()) {
-        // An offset of all ones writes at the end, whatever others appended.
-        OVERLAPPED atEnd{};
-        atEnd.Offset = 0xFFFFFFFF;
-        atEnd.OffsetHigh = 0xFFFFFFFF;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        ok = WriteFile(file, bytes.data(), chunk, &written, &atEnd) && written > 0;
-        if (ok) bytes.remove_prefix(written);
-    }
-    ok = ok && FlushFileBuffers(file);
+    const bool ok = win::WriteAll(file, bytes, win::kAtEnd) && FlushFileBuffers(file);
     OwnedFileResult result = ok ? done() : failed("cannot write to", path, GetLastError());
     if (!CloseHandle(file) && ok) result = failed("cannot write to", path, GetLastError());
     return result;
@@ -178,12 +160,8 @@ OwnedFileResult RemoveOwnedFile(const std::string& path, std::size_t limit) {
 }
 
 int RemoveStaleOwnedTemporaryFiles(const std::string& path) {
-    const std::string dir = DirectoryOf(path);
-    const std::string base = baseName(path);
     int removed = 0;
-    for (const std::string& name : ListFolder(dir)) {
-        if (!IsTempNameOf(name, base)) continue;
-        const std::string entry = dir + "/" + name;
+    for (const std::string& entry : TempFilesBeside(path)) {
         const DWORD attributes = GetFileAttributesW(win::Wide(entry).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !kindOf(attributes).empty()) continue;
         if (DeleteFileW(win::Wide(entry).c_str())) ++removed;

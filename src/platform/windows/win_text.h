@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the Windows half of the platform layer: UTF-8 <-> UTF-16
-// and the system's errors told as the C library's.
+// Helpers shared by the Windows half of the platform layer: UTF-8 <-> UTF-16,
+// the system's errors told as the C library's, opening and writing files.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ std::string Reason(DWORD error);
 // Opens a file with read, write and delete sharing, so that other readers and
 // whole-file replacement are never kept out.
 HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0);
+
+// Where WriteAll writes at the file's end, whatever others appended meanwhile.
+inline constexpr uint64_t kAtEnd = ~uint64_t{0};
+// Writes all the bytes from the offset on. False with the last error set; a
+// write that makes no progress reads as a full disk.
+bool WriteAll(HANDLE file, std::string_view bytes, uint64_t offset);
 
 // Windows file times (100 ns since 1601) as nanoseconds since 1970.
 long long UnixNanoseconds(const FILETIME& time);
