@@ -39,6 +39,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // The system's own part of acquire, for a path that is not empty.
+    Result acquireAt(const std::string& path);
+
     NativeHandle lock_ = kNoHandle;
     std::string error_;
 };

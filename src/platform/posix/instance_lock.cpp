@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/paths.h"
-
 namespace tollwick {
 namespace {
 
@@ -36,20 +34,7 @@ bool clearPath(const std::string& path, std::string& error) {
 
 } // namespace
 
-InstanceLock::~InstanceLock() { release(); }
-
-std::string InstanceLock::defaultPath() {
-    const std::string dir = PrivateRuntimeDir();
-    return dir.empty() ? std::string() : dir + "/Tollwick.lock";
-}
-
-InstanceLock::Result InstanceLock::acquire(const std::string& path) {
-    release();
-    error_.clear();
-    if (path.empty()) {
-        error_ = "there is no folder that only this user can enter for the lock";
-        return Result::Unavailable;
-    }
+InstanceLock::Result InstanceLock::acquireAt(const std::string& path) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         // Non-blocking and never through a link: a planted FIFO or link
         // neither stops nor misleads the open.

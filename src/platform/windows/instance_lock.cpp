@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "platform/paths.h"
 #include "platform/windows/win_text.h"
 
 namespace tollwick {
@@ -25,20 +24,7 @@ std::wstring MutexName(const std::string& path) {
 
 } // namespace
 
-InstanceLock::~InstanceLock() { release(); }
-
-std::string InstanceLock::defaultPath() {
-    const std::string dir = PrivateRuntimeDir();
-    return dir.empty() ? std::string() : dir + "/Tollwick.lock";
-}
-
-InstanceLock::Result InstanceLock::acquire(const std::string& path) {
-    release();
-    error_.clear();
-    if (path.empty()) {
-        error_ = "there is no folder that only this user can enter for the lock";
-        return Result::Unavailable;
-    }
+InstanceLock::Result InstanceLock::acquireAt(const std::string& path) {
     // Only holders keep a handle, so a mutex that exists is held; the system
     // removes it with its holder's last handle, also when the holder dies.
     // (Waiting on it would not do: a mutex is its owning thread's again and
