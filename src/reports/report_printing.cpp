@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/message_box.h"
 #include "app/tollwick_app.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -29,6 +30,15 @@ PrinterDialogRunner& dialogRunner() {
 int runDialog(QDialog& dialog) {
     if (dialogRunner()) return dialogRunner()(dialog);
     return RunModal(dialog);
+}
+
+void ShowPrintError(QWidget* owner, const QString& text) {
+    ShowMessageBox(owner, text, QStringLiteral("Print Error"), MessageIcon::Stop,
+                   MessageButtons::Ok);
+}
+
+void ShowNoPrinter(QWidget* owner) {
+    ShowPrintError(owner, QStringLiteral("No printer is installed: the report cannot be printed."));
 }
 
 // strftime "%c" of the clock's now.
@@ -186,7 +196,12 @@ int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& ca
                          painter.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
     };
     for (int p = 0; p < pages; ++p) {
-        if (p > 0 && !printer.newPage()) break;
+        if (p > 0 && !printer.newPage()) {
+            // A job broken off is not sent as if it were the whole report.
+            printer.abort();
+            painter.end();
+            return 0;
+        }
         painter.setFont(bold);
         const QRect head(page.left(), page.top(), page.width(), boldMetrics.height());
         painter.drawText(head, Qt::AlignHCenter | Qt::AlignVCenter, caption);
@@ -219,7 +234,7 @@ int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& ca
             painter.setFont(body);
         }
     }
-    painter.end();
+    if (!painter.end() || printer.printerState() == QPrinter::Error) return 0;
     return pages;
 }
 
@@ -236,14 +251,29 @@ bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption,
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     const QString heldName = printer.printerName();
     const QPageSize heldPaper = printer.pageLayout().pageSize();
+    // With no printer in the system Qt's printer writes PDF: the Windows print
+    // dialog refuses it at once, unseen, and the Linux one lists no printer.
+    const bool systemHasPrinter = printer.outputFormat() == QPrinter::NativeFormat;
     PropertiesPaper properties(dialog, heldPaper);
-    if (runDialog(dialog) != QDialog::Accepted) return false;
+    if (runDialog(dialog) != QDialog::Accepted) {
+        if (!systemHasPrinter) ShowNoPrinter(owner);
+        return false;
+    }
+    if (printer.outputFormat() != QPrinter::NativeFormat && printer.outputFileName().isEmpty()) {
+        ShowNoPrinter(owner);
+        return false;
+    }
     // Confirmed on the same printer with its properties unseen: its paper stays.
     if (!properties.shown() && printer.printerName() == heldName) printer.setPageSize(heldPaper);
     ApplicationPrinter::Instance().TakeFrom(printer);
     printer.setDocName(QString::fromUtf8(kAppTitle));
     printer.setPrintRange(QPrinter::AllPages);
-    return PrintReportPages(printer, grid, caption, closingLine) > 0;
+    if (PrintReportPages(printer, grid, caption, closingLine) > 0) return true;
+    const QString target = printer.outputFormat() == QPrinter::NativeFormat
+                               ? printer.printerName()
+                               : printer.outputFileName();
+    ShowPrintError(owner, QStringLiteral("The report could not be printed on \"%1\".").arg(target));
+    return false;
 }
 
 int RunPageSetup(QWidget* owner) {

@@ -53,13 +53,14 @@ void SetPrinterDialogRunner(PrinterDialogRunner runner);
 // Prints every row of the grid in pages, the columns fitted to the paper:
 // a bold header (the caption centred, "Tollwick" right, a rule under it) and
 // footer (a rule, "Page n of m" left, the date and time right). Returns the
-// page count, 0 when the printer could not start. A closing line (the
-// totals) follows the last row in bold.
+// page count, 0 when the job could not start or broke off (then aborted). A
+// closing line (the totals) follows the last row in bold.
 int PrintReportPages(QPrinter& printer, const CGridCtrl& grid, const QString& caption,
                      const QString& closingLine = {});
 
 // The print dialog (all pages only) and, when confirmed, the print job
-// "Tollwick"; the printer chosen is kept.
+// "Tollwick"; the printer chosen is kept. A system without a printer and a
+// job that fails are told in a "Print Error" box; false unless printed.
 bool RunPrintJob(QWidget* owner, const CGridCtrl& grid, const QString& caption,
                  const QString& closingLine = {});
 // The page-setup dialog with the margins fixed; the printer chosen is kept.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -528,6 +529,49 @@ TEST_F(ConnectionSummaryDlgTest, PrintsEveryRowInPagesWithHeadersAndFooters) {
     EXPECT_EQ(headers, static_cast<size_t>(pages));
     // Printing to a file chooses no printer.
     EXPECT_FALSE(ApplicationPrinter::Instance().Settings().has_value());
+}
+
+// A system without a printer and a job that cannot start are told, once, in
+// a box; nothing is printed.
+TEST_F(ConnectionSummaryDlgTest, APrintThatCannotBeDoneIsToldInABox) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this system has a printer";
+    WriteLog(test::SixtyCalls());
+    auto d = Open();
+    ASSERT_NE(d, nullptr);
+    const std::string missing = dir_.file("no-such-folder/report.pdf");
+    const QString noPrinter = "No printer is installed: the report cannot be printed.";
+    struct Case {
+        const char* what;
+        int result;
+        std::string file;
+        QString text;
+    } cases[] = {
+        // Windows' dialog refuses a PDF printer at once; Linux's can be left.
+        {"the dialog ends without a printer", QDialog::Rejected, "", noPrinter},
+        {"the dialog is confirmed without a printer", QDialog::Accepted, "", noPrinter},
+        {"the job cannot start", QDialog::Accepted, missing,
+         QString("The report could not be printed on \"%1\".").arg(missing.c_str())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = Boxes().size();
+        SetPrinterDialogRunner([&](QDialog& dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            if (print && !c.file.empty()) {
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(QString::fromStdString(c.file));
+            }
+            return c.result;
+        });
+        Click(*d, n::kPrint);
+        SetPrinterDialogRunner({});
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back().text, c.text);
+        EXPECT_EQ(Boxes().back().caption, "Print Error");
+        EXPECT_EQ(Boxes().back().icon, MessageIcon::Stop);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(ConnectionSummaryDlgTest, PictureOfAFewHundredCalls) {
