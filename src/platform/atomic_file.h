@@ -29,5 +29,7 @@ std::string ResolveFileLinks(const std::string& path);
 // of these files runs; a file whose lock another process holds is skipped.
 // Returns how many were removed.
 int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths);
+// The same for one file, named by the path its links lead to.
+int RemoveStaleTemporaryFilesBeside(const std::string& target);
 
 } // namespace tollwick

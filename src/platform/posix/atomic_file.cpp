@@ -45,11 +45,6 @@ bool lockedElsewhere(const std::string& path) {
     return busy;
 }
 
-// The temporary files are named and made as those of the files Tollwick owns.
-int removeTempsOf(const std::string& target) {
-    return lockedElsewhere(target) ? 0 : RemoveStaleOwnedTemporaryFiles(target);
-}
-
 } // namespace
 
 std::string ResolveFileLinks(const std::string& path) {
@@ -64,11 +59,6 @@ std::string ResolveFileLinks(const std::string& path) {
         current = target.front() == '/' ? target : DirectoryOf(current) + "/" + target;
     }
     return current; // a loop: writing to it fails as it should
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
-    std::string error;
-    return WriteFileAtomically(path, content, mode, error);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode,
@@ -125,13 +115,9 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     return true;
 }
 
-int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths) {
-    int removed = 0;
-    for (const std::string& path : paths) {
-        if (path.empty()) continue;
-        removed += removeTempsOf(ResolveFileLinks(path));
-    }
-    return removed;
+// The temporary files are named and made as those of the files Tollwick owns.
+int RemoveStaleTemporaryFilesBeside(const std::string& target) {
+    return lockedElsewhere(target) ? 0 : RemoveStaleOwnedTemporaryFiles(target);
 }
 
 } // namespace tollwick

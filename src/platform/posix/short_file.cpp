@@ -9,10 +9,6 @@
 namespace tollwick {
 namespace {
 
-// Changes closer than this to a stamp may share its time stamp on a file
-// system with coarse times.
-constexpr int64_t kCoarseTimeNs = 1'000'000'000;
-
 int64_t Nanoseconds(const timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
@@ -59,13 +55,6 @@ PathStamp StampPath(const std::string& path) {
     stamp.changedNs = Nanoseconds(st.st_mtim);
     stamp.takenNs = Nanoseconds(now);
     return stamp;
-}
-
-bool UnchangedSince(const PathStamp& earlier, const PathStamp& now) {
-    return earlier.valid && now.valid && earlier.device == now.device &&
-           earlier.inode == now.inode && earlier.size == now.size &&
-           earlier.changedNs == now.changedNs &&
-           earlier.takenNs - earlier.changedNs >= kCoarseTimeNs;
 }
 
 } // namespace tollwick

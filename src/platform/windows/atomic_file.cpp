@@ -51,23 +51,6 @@ bool isPlainFile(const std::string& path) {
            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
-// The temporary files are named and made as those of the files Tollwick
-// owns; the old files renamed aside are this writer's own.
-int removeTempsOf(const std::string& target) {
-    if (lockedElsewhere(target)) return 0;
-    int removed = 0;
-    for (const std::string& entry : TempFilesBeside(target, kAsideInfix)) {
-        if (!isPlainFile(entry)) continue;
-        // A writer killed between its two renames: the old file goes back
-        // where the new one never arrived.
-        if (!PathExists(target) &&
-            MoveFileExW(win::Wide(entry).c_str(), win::Wide(target).c_str(), 0))
-            continue;
-        if (DeleteFileW(win::Wide(entry).c_str())) ++removed;
-    }
-    return removed + RemoveStaleOwnedTemporaryFiles(target);
-}
-
 // Renames the written temporary file over the target. Where the target is
 // open (a reader, our own lock), the rename with POSIX semantics does it on
 // current Windows; elsewhere (older Windows, Wine) the target is renamed
@@ -125,11 +108,6 @@ std::string ResolveFileLinks(const std::string& path) {
     return win::Utf8(final);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
-    std::string error;
-    return WriteFileAtomically(path, content, mode, error);
-}
-
 bool WriteFileAtomically(const std::string& path, std::string_view content, unsigned,
                          std::string& error) {
     const std::string target = ResolveFileLinks(path);
@@ -164,13 +142,21 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
     return ReadFileContent(path, content, error) == ReadStatus::Read;
 }
 
-int RemoveStaleTemporaryFiles(const std::vector<std::string>& paths) {
+// The temporary files are named and made as those of the files Tollwick
+// owns; the old files renamed aside are this writer's own.
+int RemoveStaleTemporaryFilesBeside(const std::string& target) {
+    if (lockedElsewhere(target)) return 0;
     int removed = 0;
-    for (const std::string& path : paths) {
-        if (path.empty()) continue;
-        removed += removeTempsOf(ResolveFileLinks(path));
+    for (const std::string& entry : TempFilesBeside(target, kAsideInfix)) {
+        if (!isPlainFile(entry)) continue;
+        // A writer killed between its two renames: the old file goes back
+        // where the new one never arrived.
+        if (!PathExists(target) &&
+            MoveFileExW(win::Wide(entry).c_str(), win::Wide(target).c_str(), 0))
+            continue;
+        if (DeleteFileW(win::Wide(entry).c_str())) ++removed;
     }
-    return removed;
+    return removed + RemoveStaleOwnedTemporaryFiles(target);
 }
 
 } // namespace tollwick

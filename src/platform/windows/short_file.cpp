@@ -7,10 +7,6 @@
 namespace tollwick {
 namespace {
 
-// Changes closer than this to a stamp may share its time stamp on a file
-// system with coarse times.
-constexpr int64_t kCoarseTimeNs = 1'000'000'000;
-
 // Opens the path itself, a link or a folder too, without following a link.
 HANDLE OpenEntry(const std::string& path, DWORD access) {
     return win::OpenShared(path, access, OPEN_EXISTING,
@@ -65,13 +61,6 @@ PathStamp StampPath(const std::string& path) {
     stamp.changedNs = win::UnixNanoseconds(info.ftLastWriteTime);
     stamp.takenNs = win::UnixNanoseconds(now);
     return stamp;
-}
-
-bool UnchangedSince(const PathStamp& earlier, const PathStamp& now) {
-    return earlier.valid && now.valid && earlier.device == now.device &&
-           earlier.inode == now.inode && earlier.size == now.size &&
-           earlier.changedNs == now.changedNs &&
-           earlier.takenNs - earlier.changedNs >= kCoarseTimeNs;
 }
 
 } // namespace tollwick
