@@ -9,7 +9,6 @@
 
 #include "store/config_store.h"
 #include "store_fixture.h"
-#include "support/file_rewrites.h"
 #include "support/os_traits.h"
 #include "support/temp_dir.h"
 
@@ -32,22 +31,11 @@ TEST(ConfigStore, DefaultPathFollowsConfigHome) {
     EXPECT_EQ(ConfigStore::defaultPath(), "/cfg/Brackwater/Tollwick.reg");
 }
 
-TEST(ConfigStore, WrittenFileReloadsTheSameAndReadsAsText) {
+// What a store reads back after reopening is tested over every backend; here, the file.
+TEST(ConfigStore, TheFileReadsAsTextAndKeepsTheKeysInTheOrderOfWriting) {
     test::TempDir dir;
     const std::string path = dir.path() + "/Brackwater/Tollwick.reg"; // folder made on first write
-    {
-        auto store = ConfigStore::openFile(path);
-        store->writeInt("", "NumPhoneLines", 2);
-        store->writeString("", "CurrentPhoneLine", "PhoneLine1");
-        store->writeString("PhoneLine1", "", "BT");
-        store->writeString("PhoneLine1\\Costings\\Local Call", "Peak Rate", "0.040000");
-        store->writeInt("Settings", "ShowMsg", 0);
-        store->writeInt("Settings", "Negative", -5);
-        store->writeString("Phone Entries", "Back\\slash \"quoted\"", "a\\b\"c");
-        store->writeString("Phone Entries", "Multi", "line one\nline two");
-        store->writeString("Phone Entries", "Euro", "5 \xE2\x82\xAC");
-        store->writeString("KeyColours\\", "Empty", "");
-    }
+    test::WriteSampleValues(*ConfigStore::openFile(path));
     if (test::kPosixFileModes) {
         EXPECT_EQ(test::ModeOf(path), 0600u);
     }
@@ -55,69 +43,18 @@ TEST(ConfigStore, WrittenFileReloadsTheSameAndReadsAsText) {
     const std::string text = FileText(path);
     EXPECT_THAT(text, HasSubstr("REGEDIT4\n"));
     EXPECT_THAT(text, HasSubstr("[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\Settings]\n"
-                                "\"ShowMsg\"=dword:00000000\n"));
+                                "\"Negative\"=dword:fffffffb\n"));
     EXPECT_THAT(text, HasSubstr("\"CurrentPhoneLine\"=\"PhoneLine1\"\n"));
     EXPECT_THAT(text, HasSubstr("@=\"BT\"\n"));
     EXPECT_THAT(text, HasSubstr("\"Back\\\\slash \\\"quoted\\\"\"=\"a\\\\b\\\"c\"\n"));
 
     auto again = ConfigStore::openFile(path);
-    EXPECT_EQ(again->readInt("", "NumPhoneLines", 0), 2);
-    EXPECT_EQ(again->readString("PhoneLine1", "", ""), "BT");
-    EXPECT_EQ(again->readString("PhoneLine1\\Costings\\Local Call", "Peak Rate", ""), "0.040000");
-    EXPECT_EQ(again->readInt("Settings", "Negative", 0), -5);
-    EXPECT_EQ(again->readString("KeyColours", "Empty", "default"), "");
-    EXPECT_THAT(again->enumerateValues(kApp + "Phone Entries"),
-                ElementsAre(Pair("Back\\slash \"quoted\"", "a\\b\"c"),
-                            Pair("Multi", "line one\nline two"), Pair("Euro", "5 \xE2\x82\xAC")));
+    // The registry lists subkeys in its own order; the file keeps the order of writing.
     EXPECT_THAT(again->enumerateSubkeys(kApp),
                 ElementsAre("PhoneLine1", "Settings", "Phone Entries", "KeyColours"));
     // Nothing changed, so reloading and saving gives the same text.
-    again->writeInt("Settings", "ShowMsg", 0);
+    again->writeInt("Settings", "Negative", -5);
     EXPECT_EQ(FileText(path), text);
-}
-
-TEST(ConfigStore, NamesMatchInAnyCaseAndKeepTheirFirstCase) {
-    auto store = ConfigStore::inMemory();
-    store->writeInt("Settings", "ShowMsg", 1);
-    store->writeString("PhoneLine1", "Status", "In Use");
-
-    struct Lookup {
-        const char* section;
-        const char* name;
-    };
-    for (const Lookup l : {Lookup{"SETTINGS", "showmsg"}, Lookup{"settings\\", "SHOWMSG"},
-                           Lookup{"Settings", "ShowMsg"}})
-        EXPECT_EQ(store->readInt(l.section, l.name, -1), 1) << l.section << " " << l.name;
-    EXPECT_EQ(store->readString("phoneline1", "STATUS", ""), "In Use");
-    EXPECT_TRUE(store->keyExists("SOFTWARE\\brackwater\\TOLLWICK\\settings"));
-
-    store->writeInt("SETTINGS", "SHOWMSG", 0); // replaces, keeps the name as first written
-    EXPECT_EQ(store->readInt("Settings", "ShowMsg", -1), 0);
-    EXPECT_THAT(store->enumerateSubkeys(kApp), ElementsAre("Settings", "PhoneLine1"));
-    store->writeString("settings", "showmsgText", "x");
-    store->writeString("SETTINGS", "SHOWMSGTEXT", "y");
-    EXPECT_THAT(store->enumerateValues(kApp + "Settings"), ElementsAre(Pair("showmsgText", "y")));
-}
-
-TEST(ConfigStore, ReadThroughASectionCreatesItExceptReadOnly) {
-    test::TempDir dir;
-    const std::string path = dir.file("Tollwick.reg");
-    {
-        auto readOnly = ConfigStore::openFile(path, ConfigStore::Mode::ReadOnly);
-        EXPECT_EQ(readOnly->readInt("Settings", "ShowMsg", 7), 7);
-        EXPECT_FALSE(readOnly->keyExists(kApp + "Settings"));
-        readOnly->writeInt("Settings", "ShowMsg", 1);
-        EXPECT_EQ(readOnly->readInt("Settings", "ShowMsg", 7), 7);
-    }
-    EXPECT_NE(access(path.c_str(), F_OK), 0) << "a read-only store wrote its file";
-
-    auto store = ConfigStore::openFile(path);
-    EXPECT_TRUE(store->keyExists(kApp));
-    EXPECT_EQ(store->readString("A\\B", "Missing", "dflt"), "dflt");
-    EXPECT_TRUE(store->keyExists(kApp + "A\\B"));
-    EXPECT_TRUE(store->enumerateValues(kApp + "A\\B").empty());
-    EXPECT_THAT(FileText(path),
-                HasSubstr("[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\A\\B]\n"));
 }
 
 TEST(ConfigStore, MissingWrongTypeAndDeletedValuesYieldTheDefault) {
@@ -137,29 +74,6 @@ TEST(ConfigStore, MissingWrongTypeAndDeletedValuesYieldTheDefault) {
                 ElementsAre(Pair("Text", "12"), Pair("", "unnamed")));
     EXPECT_TRUE(store->enumerateValues(kApp + "Nowhere").empty());
     EXPECT_TRUE(store->enumerateSubkeys(kApp + "Nowhere").empty());
-}
-
-TEST(ConfigStore, DeletesValuesAndTreesByFullPath) {
-    auto store = ConfigStore::inMemory();
-    store->writeString("Phone Entries", "A", "Local Call");
-    store->writeString("Phone Entries", "B", "Free Call");
-    store->writeString("Phone Entries", "C", "Low Call");
-    store->deleteValues(kApp + "Phone Entries", {"a", "c", "not there"});
-    EXPECT_THAT(store->enumerateValues(kApp + "Phone Entries"),
-                ElementsAre(Pair("B", "Free Call")));
-
-    store->writeInt("PhoneLine1\\Costings\\Local Call", "N", 1);
-    store->writeInt("PhoneLine1\\Costings\\Free Call\\Deeper", "N", 1);
-    store->writeInt("PhoneLine2", "N", 1);
-    store->deleteKeyTree(kApp + "PhoneLine1\\", "COSTINGS");
-    EXPECT_TRUE(store->keyExists(kApp + "PhoneLine1"));
-    EXPECT_FALSE(store->keyExists(kApp + "PhoneLine1\\Costings"));
-    store->deleteKeyTree("", kApp + "PhoneLine1\\"); // a path as the subkey name
-    EXPECT_FALSE(store->keyExists(kApp + "PhoneLine1"));
-    EXPECT_TRUE(store->keyExists(kApp + "PhoneLine2"));
-    store->deleteKeyTree(kApp, "\\"); // names the parent itself: nothing happens
-    store->deleteKeyTree(kApp, "Missing");
-    EXPECT_TRUE(store->keyExists(kApp + "PhoneLine2"));
 }
 
 TEST(ConfigStore, DamagedLinesAreReportedByNumberAndTheOriginalIsKept) {
@@ -242,40 +156,6 @@ TEST(ConfigStore, AFailedWriteLeavesThePreviousFileWhole) {
         ++entries;
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
 #endif
-}
-
-TEST(ConfigStore, ABatchReachesTheFileInOneRewriteWhenItEnds) {
-    test::TempDir dir;
-    const std::string path = dir.file("Tollwick.reg");
-    auto store = ConfigStore::openFile(path);
-    store->writeInt("Settings", "MaxLog", 500);
-    test::FileRewrites rewrites(path);
-    {
-        const StoreBatch outer(*store);
-        store->writeInt("Settings", "MaxLog", 100);
-        {
-            const StoreBatch inner(*store);
-            store->writeString("PhoneLine1", "", "BT");
-            store->readString("Created\\By\\A\\Read", "X", "");
-            store->deleteValue("Settings", "MaxLog");
-        }
-        store->writeInt("Settings", "ShowMsg", 1);
-        EXPECT_EQ(rewrites.take(), 0) << "written before the batch ended";
-        EXPECT_EQ(store->readInt("Settings", "ShowMsg", 0), 1);
-    }
-    EXPECT_EQ(rewrites.take(), 1);
-    auto again = ConfigStore::openFile(path, ConfigStore::Mode::ReadOnly);
-    EXPECT_EQ(again->readInt("Settings", "MaxLog", 0), 0);
-    EXPECT_EQ(again->readInt("Settings", "ShowMsg", 0), 1);
-    EXPECT_TRUE(again->keyExists(kApp + "Created\\By\\A\\Read"));
-
-    // Writing what is already stored, or a batch without changes, writes nothing.
-    store->writeInt("Settings", "ShowMsg", 1);
-    store->writeString("PhoneLine1", "", "BT");
-    { const StoreBatch unchanged(*store); }
-    EXPECT_EQ(rewrites.take(), 0);
-    store->writeString("PhoneLine1", "", "BT2");
-    EXPECT_EQ(rewrites.take(), 1);
 }
 
 TEST(ConfigStore, ADamagedStoreIsNotRewrittenWhileItsCopyCannotBeWritten) {
@@ -366,23 +246,6 @@ TEST(ConfigStore, AStoreKeptAsALinkStaysALink) {
         EXPECT_EQ(test::ModeOf(target), 0640u) << "a store that existed keeps its own mode";
     }
     EXPECT_THAT(FileText(target), HasSubstr("\"MaxLog\"=dword:0000012c"));
-}
-
-TEST(ConfigStore, NamesPastTheRegistryLimitsAreRefused) {
-    auto store = ConfigStore::inMemory();
-    const std::string longest(255, 'k');
-    const std::string tooLong(256, 'k');
-    store->writeInt(longest, "V", 1);
-    EXPECT_EQ(store->readInt(longest, "V", 0), 1);
-    store->writeInt("Settings\\" + tooLong, "V", 1);
-    EXPECT_EQ(store->readInt("Settings\\" + tooLong, "V", 0), 0);
-    EXPECT_FALSE(store->keyExists(kApp + "Settings\\" + tooLong));
-    EXPECT_FALSE(store->keyExists(kApp + "Settings")) << "a refused path made its parents";
-
-    const std::string longestValue(16383, 'v');
-    store->writeString("S", longestValue, "x");
-    store->writeString("S", longestValue + "v", "y");
-    EXPECT_THAT(store->enumerateValues(kApp + "S"), ElementsAre(Pair(longestValue, "x")));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "store/config_store.h"
 #include "store/store_exchange.h"
 #include "store_fixture.h"
+#include "support/file_rewrites.h"
 #include "support/temp_dir.h"
 
 namespace tollwick {
@@ -52,7 +53,7 @@ public:
     virtual void Plant(const std::string& section, const std::string& name, uint32_t type,
                        const std::string& bytes) = 0;
     // Times the store reached its storage since the last call (the text
-    // file: 1 when its content changed).
+    // file: the times it was replaced).
     virtual int Persists() = 0;
 };
 
@@ -61,6 +62,7 @@ public:
     FileBackend() : dir_(std::filesystem::temp_directory_path() / ("tollwick-" + UniqueName())) {
         std::filesystem::create_directories(dir_);
         path_ = (dir_ / "Tollwick.reg").string();
+        rewrites_ = std::make_unique<test::FileRewrites>(path_);
     }
     ~FileBackend() override {
         std::error_code ec;
@@ -83,17 +85,12 @@ public:
         }
         ASSERT_TRUE(WriteFileAtomically(path_, text + "\n"));
     }
-    int Persists() override {
-        const std::string now = test::FileText(path_);
-        const bool changed = now != seen_;
-        seen_ = now;
-        return changed ? 1 : 0;
-    }
+    int Persists() override { return rewrites_->take(); }
 
 private:
     std::filesystem::path dir_;
     std::string path_;
-    std::string seen_;
+    std::unique_ptr<test::FileRewrites> rewrites_;
 };
 
 // The user's registry, counting flushes.
@@ -176,20 +173,7 @@ protected:
 };
 
 TEST_P(StoreBackend, WhatIsWrittenReadsBackAfterReopening) {
-    {
-        auto store = backend_->Open();
-        store->writeInt("", "NumPhoneLines", 2);
-        store->writeString("", "CurrentPhoneLine", "PhoneLine1");
-        store->writeString("PhoneLine1", "", "BT");
-        store->writeString("PhoneLine1\\Costings\\Local Call", "Peak Rate", "0.040000");
-        store->writeInt("Settings", "Negative", -5);
-        store->writeString("Phone Entries", "Back\\slash \"quoted\"", "a\\b\"c");
-        store->writeString("Phone Entries", "Multi", "line one\nline two");
-        store->writeString("Phone Entries", "T\xC3\xA9l\xC3\xA9phone \xE2\x98\x8E",
-                           "5 \xE2\x82\xAC \xF0\x9F\x93\x9E");
-        store->writeString("KeyColours\\", "Empty", "");
-        store->writeString("Settings", "Cut", std::string_view("before\0after", 12));
-    }
+    test::WriteSampleValues(*backend_->Open());
     auto again = backend_->Open(Mode::ReadOnly);
     EXPECT_EQ(again->readInt("", "NumPhoneLines", 0), 2);
     EXPECT_EQ(again->readString("PhoneLine1", "", ""), "BT");
@@ -210,15 +194,17 @@ TEST_P(StoreBackend, WhatIsWrittenReadsBackAfterReopening) {
 TEST_P(StoreBackend, NamesMatchInAnyCaseAndKeepTheirFirstCase) {
     auto store = backend_->Open();
     store->writeInt("Settings", "ShowMsg", 1);
+    store->writeString("PhoneLine1", "Status", "In Use");
     EXPECT_EQ(store->readInt("SETTINGS", "showmsg", -1), 1);
     EXPECT_EQ(store->readInt("settings\\", "SHOWMSG", -1), 1);
+    EXPECT_EQ(store->readString("phoneline1", "STATUS", ""), "In Use");
     EXPECT_TRUE(store->keyExists("SOFTWARE\\brackwater\\TOLLWICK\\settings"));
     store->writeInt("SETTINGS", "SHOWMSG", 0);
     EXPECT_EQ(store->readInt("Settings", "ShowMsg", -1), 0);
     store->writeString("settings", "showmsgText", "x");
     store->writeString("SETTINGS", "SHOWMSGTEXT", "y");
     EXPECT_THAT(store->enumerateValues(kApp + "Settings"), ElementsAre(Pair("showmsgText", "y")));
-    EXPECT_THAT(store->enumerateSubkeys(kApp), ElementsAre("Settings"));
+    EXPECT_THAT(store->enumerateSubkeys(kApp), UnorderedElementsAre("Settings", "PhoneLine1"));
 }
 
 TEST_P(StoreBackend, ReadThroughASectionCreatesItExceptReadOnly) {
