@@ -33,121 +33,92 @@ double residentMb() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// The report opened, painted and closed, the freed heap given back: resident
-// memory before and after.
-void BM_OpenAndCloseReportGrid(benchmark::State& state) {
+const DateTime kNow = DateTime::fromFields(2026, 12, 18, 12, 0, 0);
+
+// The report over the big call log with every row in the grid, which has a
+// screen's size but is not shown; emptied when it goes.
+struct FilledReport {
+    ReportHistory history;
+    ReportGridModel model{history};
+    CGridCtrl grid;
+
+    FilledReport() {
+        app();
+        history.load(test::BigCallLog());
+        grid.resize(940, 370);
+        grid.SetReportModel(&model);
+        model.SetRows(history.filter({}, kNow));
+    }
+    ~FilledReport() { model.SetRows({}); }
+};
+
+// What opening the report does before it is shown: load, fill, sort, fit the
+// columns to every text, select the first row and paint the first screen.
+// Closed (1): a re-sort too, then the report closed and the freed heap given
+// back, with resident memory before the first report and after the last.
+void BM_OpenReportGrid(benchmark::State& state) {
     app();
-    const std::string& path = test::BigCallLog();
-    const DateTime now = DateTime::fromFields(2026, 12, 18, 12, 0, 0);
-    // Before the first report of the process.
+    const bool closed = state.range(0) != 0;
     static const double before = residentMb();
     double after = 0;
     for (auto _ : state) {
         {
-            ReportHistory history;
-            history.load(path);
-            ReportGridModel model(history);
-            CGridCtrl grid;
-            grid.resize(940, 370);
-            grid.SetReportModel(&model);
-            model.SetRows(history.filter({}, now));
-            model.SortRows(0, true);
-            grid.AutoSizeColumns();
-            grid.SelectFirstRow();
-            model.SortRows(6, true);
-            benchmark::DoNotOptimize(grid.grab());
-            model.SetRows({});
+            FilledReport report;
+            report.model.SortRows(0, true);
+            report.grid.AutoSizeColumns();
+            report.grid.SelectFirstRow();
+            if (closed) report.model.SortRows(6, true);
+            benchmark::DoNotOptimize(report.grid.grab());
         }
+        if (!closed) continue;
         ReturnFreedMemory();
         after = residentMb();
     }
+    if (!closed) return;
     state.counters["resident_MB_before"] = before;
     state.counters["resident_MB_after"] = after;
     state.counters["heap_MB_in_use"] = double(mallinfo2().uordblks) / 1e6;
     state.counters["heap_MB_free"] = double(mallinfo2().fordblks) / 1e6;
     state.counters["mmap_MB"] = double(mallinfo2().hblkhd) / 1e6;
 }
-BENCHMARK(BM_OpenAndCloseReportGrid)->Unit(benchmark::kMillisecond);
-
-// What opening the report does before it is shown: load, fill, sort, fit the
-// columns to every text, select the first row and paint the first screen.
-void BM_OpenReportGrid(benchmark::State& state) {
-    app();
-    const std::string& path = test::BigCallLog();
-    const DateTime now = DateTime::fromFields(2026, 12, 18, 12, 0, 0);
-    for (auto _ : state) {
-        ReportHistory history;
-        history.load(path);
-        ReportGridModel model(history);
-        CGridCtrl grid;
-        grid.resize(940, 370);
-        grid.SetReportModel(&model);
-        model.SetRows(history.filter({}, now));
-        model.SortRows(0, true);
-        grid.AutoSizeColumns();
-        grid.SelectFirstRow();
-        benchmark::DoNotOptimize(grid.grab());
-        model.SetRows({});
-    }
-}
-BENCHMARK(BM_OpenReportGrid)->Unit(benchmark::kMillisecond);
+// The closed run first, so that its memory before is that of no report yet.
+BENCHMARK(BM_OpenReportGrid)->ArgName("closed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A header click: the rows re-sorted and the screen painted again.
 void BM_ResortReportGrid(benchmark::State& state) {
-    app();
-    ReportHistory history;
-    history.load(test::BigCallLog());
-    ReportGridModel model(history);
-    CGridCtrl grid;
-    grid.resize(940, 370);
-    grid.SetReportModel(&model);
-    model.SetRows(history.filter({}, DateTime::fromFields(2026, 12, 18, 12, 0, 0)));
-    grid.SelectFirstRow();
+    FilledReport report;
+    report.grid.SelectFirstRow();
     int column = 0;
     for (auto _ : state) {
-        model.SortRows(column, column % 2 == 0);
+        report.model.SortRows(column, column % 2 == 0);
         column = (column + 1) % kReportColumnCount;
-        benchmark::DoNotOptimize(grid.grab());
+        benchmark::DoNotOptimize(report.grid.grab());
     }
 }
 BENCHMARK(BM_ResortReportGrid)->Unit(benchmark::kMillisecond);
 
 // Options > Auto Fit Columns over every row, in file order as opening does it.
 void BM_AutoSizeReportColumns(benchmark::State& state) {
-    app();
-    ReportHistory history;
-    history.load(test::BigCallLog());
-    ReportGridModel model(history);
-    CGridCtrl grid;
-    grid.SetReportModel(&model);
-    model.SetRows(history.filter({}, DateTime::fromFields(2026, 12, 18, 12, 0, 0)));
+    FilledReport report;
     for (auto _ : state) {
-        grid.AutoSizeColumns();
-        benchmark::DoNotOptimize(grid.ColumnWidths());
+        report.grid.AutoSizeColumns();
+        benchmark::DoNotOptimize(report.grid.ColumnWidths());
     }
-    model.SetRows({});
 }
 BENCHMARK(BM_AutoSizeReportColumns)->Unit(benchmark::kMillisecond);
 
 // The model's re-sort by each column with a selection to follow, nothing painted.
 void BM_SortReportModel(benchmark::State& state) {
-    app();
-    ReportHistory history;
-    history.load(test::BigCallLog());
-    ReportGridModel model(history);
-    CGridCtrl grid;
-    grid.SetReportModel(&model);
-    model.SetRows(history.filter({}, DateTime::fromFields(2026, 12, 18, 12, 0, 0)));
-    grid.SelectFirstRow();
+    FilledReport report;
+    report.grid.SelectFirstRow();
     const int column = static_cast<int>(state.range(0));
     bool ascending = true;
     for (auto _ : state) {
-        model.SortRows(column, ascending);
+        report.model.SortRows(column, ascending);
         ascending = !ascending;
-        benchmark::DoNotOptimize(model.Rows().data());
+        benchmark::DoNotOptimize(report.model.Rows().data());
     }
     state.SetLabel(std::string(kReportHeaders[column]));
-    model.SetRows({});
 }
 BENCHMARK(BM_SortReportModel)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
