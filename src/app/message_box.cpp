@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "app/fixed_frame.h"
+
 namespace tollwick {
 namespace {
 
@@ -77,6 +79,8 @@ MessageAnswer runBox(const MessageBoxRequest& request) {
         for (const Button& b : buttons)
             if (b.standard == QMessageBox::No) escape = b.standard;
     box.setEscapeButton(escape);
+    // Sized to its text: never resized, maximised or minimised.
+    RequestFixedFrame(box);
     liveBoxes.emplace_back(&box);
     box.exec();
     liveBoxes.erase(std::remove(liveBoxes.begin(), liveBoxes.end(), &box), liveBoxes.end());

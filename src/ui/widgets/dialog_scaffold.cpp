@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "app/fixed_frame.h"
 #include "ui/widgets/colour_palette.h"
 #include "ui/widgets/currency_edit.h"
 
@@ -37,6 +38,7 @@ DialogBaseUnits SetUpDialog(QDialog& dialog, const DialogDesign& design) {
     dialog.setFont(DialogFont());
     const DialogBaseUnits units = DialogBaseUnitsOf(dialog.font());
     dialog.setFixedSize(DialogSizeToPixels(design.size.width(), design.size.height(), units));
+    RequestFixedFrame(dialog);
     return units;
 }
 

@@ -33,7 +33,8 @@ struct DialogDesign {
     Qt::WindowFlags flags = kDialogFlags;
 };
 
-// Flags, font, fixed size and object name; the units the controls are placed by.
+// Flags, font, fixed size and object name, and a frame that offers no resizing;
+// the units the controls are placed by.
 DialogBaseUnits SetUpDialog(QDialog& dialog, const DialogDesign& design);
 
 enum class ControlKind {
