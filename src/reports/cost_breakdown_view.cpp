@@ -4,7 +4,10 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStringList>
+#include <QTextLayout>
 #include <QToolTip>
+
+#include <algorithm>
 
 #include "costing/currency.h"
 #include "costing/rate_band.h"
@@ -18,6 +21,22 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 // The sample date-time whose labels are the longest the locale writes.
 constexpr int kSampleYear = 8888;
+
+// The smallest the upright labels are made so that long ones leave the rows
+// room for the band names.
+constexpr int kSmallestUprightPixels = 9;
+
+// The height of the line a label is laid out in. Characters the chart font
+// lacks (a Japanese date's) come from another font, whose line may be taller
+// than the chart font's own.
+int LineHeight(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return 0;
+    return qRound(line.ascent()) + qRound(line.descent());
+}
 
 } // namespace
 
@@ -42,9 +61,17 @@ void CCostBreakdownView::SetRecord(const CallRecord* record) { record_ = record;
 
 void CCostBreakdownView::SetKeyColours(const KeyColours& colours) { colours_ = colours; }
 
+void CCostBreakdownView::MeasureUprightLabels(const DateTimeLabels& sample) {
+    const QFontMetrics upright(uprightFont_);
+    metrics_.timeLabelLength = std::max(upright.horizontalAdvance(Text(sample.date)),
+                                        upright.horizontalAdvance(Text(sample.time)));
+    metrics_.timeLabelThickness =
+        std::max({upright.height(), LineHeight(Text(sample.date), uprightFont_),
+                  LineHeight(Text(sample.time), uprightFont_)});
+}
+
 void CCostBreakdownView::OnInitialUpdate() {
     const QFontMetrics horizontal(horizontalFont_);
-    const QFontMetrics upright(uprightFont_);
     int labelWidth = 0;
     for (RateBand band : kAllBands)
         labelWidth =
@@ -52,11 +79,17 @@ void CCostBreakdownView::OnInitialUpdate() {
     const DateTimeLabels sample =
         SplitDateTimeText(DateTimeText(DateTime::fromFields(kSampleYear, 12, 28, 12, 38, 38)));
     metrics_.labelWidth = labelWidth;
-    metrics_.timeLabelLength = std::max(upright.horizontalAdvance(Text(sample.date)),
-                                        upright.horizontalAdvance(Text(sample.time)));
-    metrics_.timeLabelThickness = upright.height();
     metrics_.width = width();
     metrics_.height = height();
+    uprightFont_ = ChartFont();
+    MeasureUprightLabels(sample);
+    // Labels as long as a Japanese date's would leave rows lower than the band
+    // names in a chart of the dialog's height: they are written smaller.
+    while (uprightFont_.pixelSize() > kSmallestUprightPixels &&
+           (metrics_.height - metrics_.timeLabelLength - 8) / 4 < horizontal.height()) {
+        uprightFont_.setPixelSize(uprightFont_.pixelSize() - 1);
+        MeasureUprightLabels(sample);
+    }
     layout_ = LayoutCostBreakdown(record_, metrics_);
     // What a screen reader speaks for the chart: each bar's band and cost.
     QStringList bars;
@@ -81,8 +114,9 @@ void CCostBreakdownView::drawUprightLabels(QPainter& painter, int x, DateTime ti
         painter.save();
         painter.translate(left, baseY);
         painter.rotate(-90); // text runs bottom to top, its cell to the right
-        painter.drawText(QRect(0, 0, metrics_.timeLabelLength, k), Qt::AlignLeft | Qt::AlignTop,
-                         Text(text));
+        // One line: a Japanese date may otherwise break between its characters.
+        painter.drawText(QRect(0, 0, metrics_.timeLabelLength, k),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text(text));
         painter.restore();
     };
     draw(x - k, labels.date);
@@ -135,9 +169,13 @@ void CCostBreakdownView::paintEvent(QPaintEvent*) {
     painter.setPen(windowText);
     for (int r = 0; r < kBandCount; ++r) {
         const ChartRect& n = layout_.bandNameRects[r];
-        painter.drawText(QRect(QPoint(n.left, n.top), QPoint(n.right - 1, n.bottom - 1)),
-                         Qt::AlignCenter | Qt::TextSingleLine,
+        const QRect rect(QPoint(n.left, n.top), QPoint(n.right - 1, n.bottom - 1));
+        // Kept to its row, however low the rows are.
+        painter.save();
+        painter.setClipRect(rect);
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine,
                          Text(std::string(BandName(static_cast<uint8_t>(r)))));
+        painter.restore();
     }
 }
 

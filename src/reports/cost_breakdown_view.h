@@ -19,7 +19,8 @@ public:
     // Borrowed: the record stays the caller's while the view shows it.
     void SetRecord(const CallRecord* record);
     void SetKeyColours(const KeyColours& colours);
-    // Measures the texts and lays the chart out for the current size.
+    // Measures the texts and lays the chart out for the current size; upright
+    // labels too long for the height are written smaller.
     void OnInitialUpdate();
 
     const CostBreakdownLayout& Layout() const { return layout_; }
@@ -37,6 +38,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Length and thickness of the upright labels in the upright font.
+    void MeasureUprightLabels(const DateTimeLabels& sample);
     void drawUprightLabels(class QPainter& painter, int x, DateTime time) const;
 
     const CallRecord* record_ = nullptr;
