@@ -222,8 +222,8 @@ bool CConnectionSummaryDlg::LoadHistory(bool showErrors) {
     return false;
 }
 
-bool CConnectionSummaryDlg::PassesFilter(DateTime startTime, DateTime now, int filterIndex) const {
-    if (filterIndex < 0 || filterIndex >= kReportDisplayCount) return false;
+std::optional<ReportFilter> CConnectionSummaryDlg::FilterAt(int filterIndex) const {
+    if (filterIndex < 0 || filterIndex >= kReportDisplayCount) return std::nullopt;
     ReportFilter filter;
     filter.period = static_cast<ReportPeriod>(filterIndex);
     filter.billStartDay = billStartDay_;
@@ -231,19 +231,18 @@ bool CConnectionSummaryDlg::PassesFilter(DateTime startTime, DateTime now, int f
         filter.fromDate = fromDate_;
         filter.toDate = toDate_;
     }
-    return filter.passes(startTime, now);
+    return filter;
+}
+
+bool CConnectionSummaryDlg::PassesFilter(DateTime startTime, DateTime now, int filterIndex) const {
+    const std::optional<ReportFilter> filter = FilterAt(filterIndex);
+    return filter && filter->passes(startTime, now);
 }
 
 bool CConnectionSummaryDlg::FillGrid(int filterIndex) {
-    if (filterIndex < 0 || filterIndex >= kReportDisplayCount) return false;
-    ReportFilter filter;
-    filter.period = static_cast<ReportPeriod>(filterIndex);
-    filter.billStartDay = billStartDay_;
-    if (filter.period == ReportPeriod::Dates) {
-        filter.fromDate = fromDate_;
-        filter.toDate = toDate_;
-    }
-    ReportRows rows = history_.filter(filter, Clock::current().now());
+    const std::optional<ReportFilter> filter = FilterAt(filterIndex);
+    if (!filter) return false;
+    ReportRows rows = history_.filter(*filter, Clock::current().now());
     if (rows.empty()) return false;
     model_->SetRows(std::move(rows));
     UpdateTotals();

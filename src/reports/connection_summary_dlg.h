@@ -100,6 +100,9 @@ public:
     int DisplayIndex() const;
 
 private:
+    // The Display box's filter at the index, with the bill's start day and
+    // the dates asked for; nothing for an index past the box's entries.
+    std::optional<ReportFilter> FilterAt(int filterIndex) const;
     void BuildMenu();
     void ApplyGridLines();
     bool AskDates();
