@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -55,15 +56,25 @@ std::unique_ptr<LogWalker> openLog(const std::string& path, std::ostream& err) {
     return std::move(opened.walker);
 }
 
-int dump(const std::string& path, std::ostream& out, std::ostream& err) {
+// Walks the whole log, handing each record to `each` when given; nothing
+// (with the message given) when it cannot be read.
+std::optional<LogSummary> walkLog(const std::string& path, std::ostream& err,
+                                  const std::function<void(CallRecord&, LogWalker&)>& each = {}) {
     const auto walker = openLog(path, err);
-    if (!walker) return 2;
-    const LogSummary summary =
-        WalkToEnd(*walker, [&](CallRecord& record, LogWalker&) { dumpRecord(record, out); });
+    if (!walker) return std::nullopt;
+    LogSummary summary = WalkToEnd(*walker, each);
     if (summary.failed) {
         err << "tollwick-cli: " << summary.error << "\n";
-        return 2;
+        return std::nullopt;
     }
+    return summary;
+}
+
+int dump(const std::string& path, std::ostream& out, std::ostream& err) {
+    const std::optional<LogSummary> walked =
+        walkLog(path, err, [&](CallRecord& record, LogWalker&) { dumpRecord(record, out); });
+    if (!walked) return 2;
+    const LogSummary& summary = *walked;
     if (summary.whole()) return 0;
     err << "tollwick-cli: " << path << ": " << DamageText(summary.damage) << " (skipped; "
         << recordsText(summary.records) << " read)\n";
@@ -71,13 +82,9 @@ int dump(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 int check(const std::string& path, std::ostream& out, std::ostream& err) {
-    const auto walker = openLog(path, err);
-    if (!walker) return 2;
-    const LogSummary summary = WalkToEnd(*walker);
-    if (summary.failed) {
-        err << "tollwick-cli: " << summary.error << "\n";
-        return 2;
-    }
+    const std::optional<LogSummary> walked = walkLog(path, err);
+    if (!walked) return 2;
+    const LogSummary& summary = *walked;
     if (summary.whole()) {
         out << path << ": whole, " << recordsText(summary.records) << "\n";
         return 0;
@@ -97,13 +104,9 @@ int repair(const std::string& path, std::ostream& out, std::ostream& err) {
     if (!result.ok) {
         // Why it failed decides the status: a log that cannot be read (2), a
         // whole one that needed nothing (0), a damaged one left as it was (1).
-        const auto walker = openLog(path, err);
-        if (!walker) return 2;
-        const LogSummary summary = WalkToEnd(*walker);
-        if (summary.failed) {
-            err << "tollwick-cli: " << summary.error << "\n";
-            return 2;
-        }
+        const std::optional<LogSummary> walked = walkLog(path, err);
+        if (!walked) return 2;
+        const LogSummary& summary = *walked;
         if (summary.whole()) {
             out << path << ": whole, " << recordsText(summary.records) << ", nothing moved\n";
             return 0;
