@@ -23,18 +23,7 @@ running=$log.running
 # of 1000.00, so that every call adds its cost to the limit total.
 store_tariff() {
   store_entries "${@/%/=Local Call}"
-  cat >>"$store" <<'REG'
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
-"Peak Rate"="6.000000"
-"Off Peak Rate"="6.000000"
-"Weekend Rate"="6.000000"
-"Other Rate"="6.000000"
-"MinCallCost"="0.00"
-"LimitType"=dword:00000002
-"CostLimit"="1000.000000"
-"CostRateLimitFlags"=dword:0000000f
-REG
+  flat_rate "Local Call" 6.000000 0.00 1000.000000
 }
 total_cost() {
   /usr/bin/python3 - "$store" <<'PY'

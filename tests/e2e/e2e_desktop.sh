@@ -290,3 +290,13 @@ zero_cost_limit() { # call type
   printf '\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1\\Costings\\%s]\n' "$1"
   printf '"LimitType"=dword:00000002\n"CostLimit"="0.000000"\n"CostRateLimitFlags"=dword:0000000f\n'
 } >>"$store"
+# Adds to the store one RATE a minute at every time and a MINIMUM cost of a
+# call for CALL_TYPE on phone line 1; given a LIMIT, a cost limit on every rate.
+flat_rate() { # call type, rate, minimum [limit]
+  printf '\n[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick\\PhoneLine1\\Costings\\%s]\n' "$1"
+  printf '"%s Rate"="%s"\n' Peak "$2" "Off Peak" "$2" Weekend "$2" Other "$2"
+  printf '"MinCallCost"="%s"\n' "$3"
+  if [ -n "${4:-}" ]; then
+    printf '"LimitType"=dword:00000002\n"CostLimit"="%s"\n"CostRateLimitFlags"=dword:0000000f\n' "$4"
+  fi
+} >>"$store"

@@ -117,18 +117,7 @@ box-up)
 
 status-limit)
   registered Home Home2
-  cat >>"$store" <<'REG'
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
-"Peak Rate"="0.000000"
-"Off Peak Rate"="0.000000"
-"Weekend Rate"="0.000000"
-"Other Rate"="0.000000"
-"MinCallCost"="0.05"
-"LimitType"=dword:00000002
-"CostLimit"="0.07"
-"CostRateLimitFlags"=dword:0000000f
-REG
+  flat_rate "Local Call" 0.000000 0.05 0.07
   start_trayer
   start_tollwick
   sim_dial Home
@@ -221,15 +210,7 @@ REG
 
 killed)
   registered Work
-  cat >>"$store" <<'REG'
-
-[HKEY_CURRENT_USER\Software\Brackwater\Tollwick\PhoneLine1\Costings\Local Call]
-"Peak Rate"="6.000000"
-"Off Peak Rate"="6.000000"
-"Weekend Rate"="6.000000"
-"Other Rate"="6.000000"
-"MinCallCost"="0.00"
-REG
+  flat_rate "Local Call" 6.000000 0.00
   start_trayer
   start_tollwick
   kept() { find "$work" -name 'Tollwick*.pending' -size +0 | grep -q .; }
