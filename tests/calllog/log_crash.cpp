@@ -78,6 +78,26 @@ constexpr int kRounds = 60;
 constexpr int kStartUpMs = 0;
 #endif
 
+// Wine signals a killed process as ended before its last write has landed;
+// the log is read once its size has stood still for 100 ms (at most 2 s).
+void waitUntilTheWriterIsGone(const std::string& path) {
+#ifdef _WIN32
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(2);
+    long long size = sizeOf(path);
+    auto since = steady_clock::now();
+    while (steady_clock::now() < deadline && steady_clock::now() - since < milliseconds(100)) {
+        std::this_thread::sleep_for(milliseconds(5));
+        if (const long long now = sizeOf(path); now != size) {
+            size = now;
+            since = steady_clock::now();
+        }
+    }
+#else
+    (void)path;
+#endif
+}
+
 TEST(LogCrash, KilledWritersLoseNoAcknowledgedRecord) {
     test::TempDir dir;
     const std::string path = dir.file("Tollwick.log");
@@ -103,6 +123,7 @@ TEST(LogCrash, KilledWritersLoseNoAcknowledgedRecord) {
         child.Kill();
         const int status = child.Wait();
         ASSERT_EQ(status, -1) << "writer failed with status " << status;
+        waitUntilTheWriterIsGone(path);
         for (const int n : acknowledgements(acks)) acknowledged.push_back(n);
 
         std::vector<CallRecord> records;
