@@ -173,10 +173,12 @@ void CCallDetailsDlg::MakeControls() {
     PlaceInDialogUnits(*list_, 7, 9, 130, 14, units);
     BuildControls(*this, CallDetailsControls(), units);
 
-    // The caption names the user's currency.
-    std::string symbol = MonetaryConventions::fromLocale().currencySymbol.substr(0, 49);
+    // The caption names the user's currency; a locale without a symbol
+    // leaves no gap for it.
+    const std::string symbol = MonetaryConventions::fromLocale().currencySymbol.substr(0, 49);
     SetShownTitle(*FindControl<QGroupBox>(*this, n::kRatesGroup),
-                  QStringLiteral("Cost Rates (%1 per minute)").arg(qs(symbol)));
+                  symbol.empty() ? QStringLiteral("Cost Rates (per minute)")
+                                 : QStringLiteral("Cost Rates (%1 per minute)").arg(qs(symbol)));
 
     static_assert(std::size(kAmountFields) == std::tuple_size_v<decltype(amounts_)>);
     for (size_t i = 0; i < amounts_.size(); ++i)

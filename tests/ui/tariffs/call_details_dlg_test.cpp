@@ -19,6 +19,7 @@
 #include "model/phone_lines.h"
 #include "support/dark_palette.h"
 #include "support/file_rewrites.h"
+#include "support/locale_guard.h"
 #include "support/ui_fixture.h"
 #include "ui/managers/other_call_types_dlg.h"
 #include "ui/tariffs/apply_range_dlg.h"
@@ -92,6 +93,23 @@ protected:
 
     std::vector<bool> offered_;
 };
+
+TEST_F(CallDetailsDlgTest, TheRatesCaptionNamesTheCurrencyOrLeavesNoGapWithoutOne) {
+    const struct {
+        const char* locale;
+        const char* caption;
+    } cases[] = {
+        {"C", "Cost Rates (per minute)"},
+        {"en_GB.UTF-8", "Cost Rates (\u00a3 per minute)"},
+    };
+    for (const auto& c : cases) {
+        const test::LocaleGuard money(LC_MONETARY, c.locale);
+        if (!money.active()) continue;
+        auto dialog = Open();
+        EXPECT_EQ(Control<QGroupBox>(*dialog, names::kRatesGroup)->title(), QString(c.caption))
+            << c.locale;
+    }
+}
 
 TEST_F(CallDetailsDlgTest, OpensOnLocalCallWithTheDefaultTimetableAndApplyEnabled) {
     auto dialog = Open();
