@@ -49,4 +49,9 @@ private:
 // Reads up to count bytes of the open file at offset; -1 on failure.
 long long ReadAtOffset(NativeHandle file, uint64_t offset, char* buffer, size_t count);
 
+// Reads the open file from its start into content, at most cap bytes; the
+// buffer starts at first bytes and grows with what is read, not with the
+// bound. False on a failure, with the system's error as the read left it.
+bool ReadFromStart(NativeHandle file, size_t cap, size_t first, std::string& content);
+
 } // namespace tollwick

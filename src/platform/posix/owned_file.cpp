@@ -1,12 +1,12 @@
 #include "platform/owned_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_reader.h"
 #include "platform/paths.h"
 #include "platform/temp_names.h"
 
@@ -86,30 +86,18 @@ OwnedFileResult ReadOwnedFile(const std::string& path, std::size_t limit, std::s
         ::close(fd);
         return refused(path, why.empty() ? "it was replaced while being opened" : why);
     }
-    // One byte over the limit tells a file that grew meanwhile; the buffer
-    // grows with what is read, not with the bound.
-    const std::size_t cap = limit + 1;
-    std::size_t got = 0;
-    content.resize(std::min(cap, static_cast<std::size_t>(held.st_size) + 1));
-    while (got < cap) {
-        if (got == content.size()) content.resize(std::min(cap, content.size() * 2));
-        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            OwnedFileResult result = failed("cannot read", path);
-            ::close(fd);
-            content.clear();
-            return result;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    // One byte over the limit tells a file that grew meanwhile.
+    if (!ReadFromStart(static_cast<NativeHandle>(fd), limit + 1,
+                       static_cast<std::size_t>(held.st_size) + 1, content)) {
+        OwnedFileResult result = failed("cannot read", path);
+        ::close(fd);
+        return result;
     }
     ::close(fd);
-    if (got > limit) {
+    if (content.size() > limit) {
         content.clear();
         return refused(path, "it holds more than " + std::to_string(limit) + " bytes");
     }
-    content.resize(got);
     return done();
 }
 

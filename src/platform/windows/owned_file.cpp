@@ -1,10 +1,9 @@
 #include "platform/owned_file.h"
 
-#include <algorithm>
-
 #include <windows.h>
 
 #include "platform/atomic_file.h"
+#include "platform/file_reader.h"
 #include "platform/temp_names.h"
 #include "platform/windows/win_text.h"
 
@@ -92,28 +91,17 @@ OwnedFileResult ReadOwnedFile(const std::string& path, std::size_t limit, std::s
         CloseHandle(file);
         return held;
     }
-    const std::size_t cap = limit + 1;
-    std::size_t got = 0;
-    content.resize(std::min<std::size_t>(cap, 4096));
-    while (got < cap) {
-        if (got == content.size()) content.resize(std::min(cap, content.size() * 2));
-        DWORD n = 0;
-        if (!ReadFile(file, content.data() + got, static_cast<DWORD>(content.size() - got), &n,
-                      nullptr)) {
-            OwnedFileResult result = failed("cannot read", path, GetLastError());
-            CloseHandle(file);
-            content.clear();
-            return result;
-        }
-        if (n == 0) break;
-        got += n;
+    // One byte over the limit tells a file that grew meanwhile.
+    if (!ReadFromStart(reinterpret_cast<NativeHandle>(file), limit + 1, 4096, content)) {
+        OwnedFileResult result = failed("cannot read", path, GetLastError());
+        CloseHandle(file);
+        return result;
     }
     CloseHandle(file);
-    if (got > limit) {
+    if (content.size() > limit) {
         content.clear();
         return refused(path, "it holds more than " + std::to_string(limit) + " bytes");
     }
-    content.resize(got);
     return done();
 }
 
