@@ -72,7 +72,7 @@ protected:
 
 TEST_F(SimDrivenMonitorTest, DialConnectHangUpAndDropAreEachReportedOnce) {
     const RemoteHandle dialled = Dial({"Dialled", "--number", "4960000", "--area-code", "0161",
-                                       "--use-area-code", "--connect-after", "0.6"});
+                                       "--use-area-code", "--connect-after", "3"});
     monitor.Poll();
     ASSERT_NE(monitor.FindConnection(dialled), nullptr);
     EXPECT_EQ(monitor.FindConnection(dialled)->phoneNumber, "(0161) 4960000");
