@@ -76,6 +76,11 @@ public:
         return values_;
     }
     const SubkeyList& subkeys() const { return subkeys_; }
+    // The values read so far, leaving the plain lines not yet read as they are.
+    const ValueList& readValues() const { return values_; }
+    // Plain value lines not yet read: runs of whole lines of the file (blank
+    // lines between them), standing for the values after readValues().
+    const std::vector<std::string_view>& unreadLines() const { return plainLines_; }
 
     KeyNode* findSubkey(std::string_view name) const;
     // The subkey, appended when missing; created tells which.

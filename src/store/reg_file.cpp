@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "store/config_store.h"
 #include "store/text_encoding.h"
@@ -360,27 +361,112 @@ void appendValue(std::string& out, const StoredValue& v, bool utf16Strings) {
     }
 }
 
+// The trimmed lines of runs of plain value lines, in order.
+template <typename Each>
+void forEachPlainLine(const std::vector<std::string_view>& runs, Each each) {
+    for (std::string_view run : runs) {
+        while (!run.empty()) {
+            const size_t nl = run.find('\n');
+            const std::string_view line = trim(run.substr(0, nl));
+            run.remove_prefix(nl == std::string_view::npos ? run.size() : nl + 1);
+            if (!line.empty()) each(line);
+        }
+    }
+}
+
+// The name of a plain value line ("name"=... or @=...).
+std::string_view plainLineName(std::string_view line) {
+    return line[0] == '@' ? std::string_view() : line.substr(1, line.find('"', 1) - 1);
+}
+
+// Whether a plain value line is already what appendValue writes for its value:
+// no CR (such names and texts are not written as lines) and a dword of eight
+// lower-case digits.
+bool writtenAsItIs(std::string_view line) {
+    if (line.find('\r') != std::string_view::npos) return false;
+    const size_t colon = line.rfind(':');
+    if (line.back() == '"' || colon == std::string_view::npos) return true;
+    const std::string_view digits = line.substr(colon + 1);
+    return digits.size() == 8 && std::all_of(digits.begin(), digits.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// Whether no two of the names are the same (a later line replaces an earlier value).
+bool allDifferent(const std::vector<std::string_view>& names) {
+    constexpr size_t kCompareInPlace = 32;
+    if (names.size() <= kCompareInPlace) {
+        for (size_t i = 0; i < names.size(); ++i)
+            for (size_t j = i + 1; j < names.size(); ++j)
+                if (NamesEqual(names[i], names[j])) return false;
+        return true;
+    }
+    std::unordered_set<std::string_view, FoldedNameHash, FoldedNameEqual> seen;
+    seen.reserve(names.size());
+    for (const std::string_view name : names)
+        if (!seen.insert(name).second) return false;
+    return true;
+}
+
+// Writes the key's line, the values read and its unread plain lines as they
+// are, which gives the same text as reading them would when each line is
+// written as it is and no name comes twice. False (and nothing written) otherwise.
+bool appendUnreadAsTheyAre(std::string& out, const KeyNode& key, const std::string& path,
+                           bool utf16Strings, std::vector<std::string_view>& names) {
+    const size_t start = out.size();
+    names.clear();
+    out += '[';
+    out += path;
+    out += "]\n";
+    for (const auto& value : key.readValues()) {
+        appendValue(out, value, utf16Strings);
+        names.push_back(value.name);
+    }
+    bool asTheyAre = true;
+    forEachPlainLine(key.unreadLines(), [&](std::string_view line) {
+        if (!asTheyAre || !writtenAsItIs(line)) {
+            asTheyAre = false;
+            return;
+        }
+        out += line;
+        out += '\n';
+        names.push_back(plainLineName(line));
+    });
+    if (!asTheyAre || !allDifferent(names)) {
+        out.resize(start);
+        return false;
+    }
+    out += '\n';
+    return true;
+}
+
 // A key's line is written only when it carries something: values that can be
 // written, or no subkey line that implies it. path is the key's own and is given
-// back as found.
-void appendKey(std::string& out, const KeyNode& key, std::string& path, bool utf16Strings) {
-    const bool impliedBySubkey = std::any_of(key.subkeys().begin(), key.subkeys().end(),
-                                             [](const auto& sub) { return writable(sub->name()); });
-    const bool hasWritableValue = std::any_of(key.values().begin(), key.values().end(),
-                                              [](const auto& v) { return writable(v.name); });
-    if (hasWritableValue || !impliedBySubkey) {
-        out += '[';
-        out += path;
-        out += "]\n";
-        for (const auto& value : key.values()) appendValue(out, value, utf16Strings);
-        out += '\n';
+// back as found. Plain lines of the file that were never read go to the file
+// as they are where that gives the same text: a rewrite reads no value that
+// nobody used.
+void appendKey(std::string& out, const KeyNode& key, std::string& path, bool utf16Strings,
+               std::vector<std::string_view>& names) {
+    if (key.unreadLines().empty() || !appendUnreadAsTheyAre(out, key, path, utf16Strings, names)) {
+        const bool impliedBySubkey =
+            std::any_of(key.subkeys().begin(), key.subkeys().end(),
+                        [](const auto& sub) { return writable(sub->name()); });
+        const bool hasWritableValue = std::any_of(key.values().begin(), key.values().end(),
+                                                  [](const auto& v) { return writable(v.name); });
+        if (hasWritableValue || !impliedBySubkey) {
+            out += '[';
+            out += path;
+            out += "]\n";
+            for (const auto& value : key.values()) appendValue(out, value, utf16Strings);
+            out += '\n';
+        }
     }
     const size_t length = path.size();
     for (const auto& sub : key.subkeys()) {
         if (!writable(sub->name())) continue;
         path += '\\';
         path += sub->name();
-        appendKey(out, *sub, path, utf16Strings);
+        appendKey(out, *sub, path, utf16Strings, names);
         path.resize(length);
     }
 }
@@ -436,7 +522,8 @@ std::string FormatRegFile(const KeyNode& root, RegFileForm form) {
         if (!key) break;
         path += '\\' + key->name();
     }
-    if (key) appendKey(out, *key, path, version5);
+    std::vector<std::string_view> names; // room shared by every key
+    if (key) appendKey(out, *key, path, version5, names);
     if (form == RegFileForm::StoreFile) return out;
     // The registry editor's own form: CR LF lines, version 5 in UTF-16LE with its byte order mark.
     std::string crlf;

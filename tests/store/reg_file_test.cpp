@@ -324,6 +324,54 @@ TEST(RegFile, ValuesReadLaterKeepTheirOrderWithTheLinesReadAtOnce) {
     EXPECT_EQ(k->findValue("")->number, 10);
 }
 
+// Reads every value of every key, as a lookup of each would.
+void ReadEveryValue(const KeyNode& key) {
+    key.values();
+    for (const auto& sub : key.subkeys()) ReadEveryValue(*sub);
+}
+
+TEST(RegFile, PlainLinesNeverReadAreWrittenAsTheyWouldBeOnceRead) {
+    const std::string app = "[HKEY_CURRENT_USER\\Software\\Brackwater\\Tollwick";
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "\"V" + std::to_string(i) + "\"=\"x\"\n";
+    const struct Case {
+        const char* what;
+        std::string body; // the lines of key K
+    } cases[] = {
+        {"strings, dwords and the default value",
+         "\"A\"=\"1\"\n  \"B\"=dword:0000002a\t\n\n@=\"d\"\n"},
+        {"a dword of fewer or upper-case digits", "\"A\"=dword:2a\n\"B\"=dword:0000002A\n"},
+        {"a name given twice, in another case", "\"A\"=\"1\"\n\"a\"=\"2\"\n"},
+        {"the default value given twice", "@=\"1\"\n\"\"=\"2\"\n"},
+        {"a carriage return inside a name", "\"A\rB\"=\"1\"\n\"C\"=\"2\"\n"},
+        {"plain lines after a line read at once", "\"A\"=\"x\\\\y\"\n\"B\"=\"2\"\n\"A\"=\"3\"\n"},
+        {"many values, one name twice", many + "\"v7\"=\"y\"\n"},
+        {"many values", many},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file =
+            "REGEDIT4\n\n" + app + "\\K]\n" + c.body + "\n" + app + "\\K\\Sub]\n\"S\"=\"s\"\n";
+        KeyNode unread("");
+        ASSERT_TRUE(ParseRegFile(file, unread).empty());
+        KeyNode read("");
+        ParseRegFile(file, read);
+        ReadEveryValue(read);
+        EXPECT_EQ(FormatRegFile(unread), FormatRegFile(read));
+        EXPECT_EQ(FormatRegFile(unread, RegFileForm::Version5),
+                  FormatRegFile(read, RegFileForm::Version5));
+    }
+
+    // Writing leaves the lines of a key nobody looked at unread.
+    KeyNode root("");
+    ParseRegFile("REGEDIT4\n\n" + app + "\\K]\n\"A\"=\"1\"\n", root);
+    FormatRegFile(root);
+    const KeyNode* k = FindKey(root, "Software\\Brackwater\\Tollwick\\K");
+    ASSERT_NE(k, nullptr);
+    EXPECT_FALSE(k->unreadLines().empty());
+    EXPECT_TRUE(k->readValues().empty());
+}
+
 TEST(RegFile, AKeyWhoseValuesCannotBeWrittenRewritesTheSame) {
     // A value name holding a carriage return is kept for the run but not written, so
     // it must not make its key's line appear in one writing and vanish in the next.

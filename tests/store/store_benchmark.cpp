@@ -56,14 +56,46 @@ void BM_LoadStoreFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadStoreFile)->Unit(benchmark::kMillisecond);
 
+void ReadEveryValue(const KeyNode& key) {
+    key.values();
+    for (const auto& sub : key.subkeys()) ReadEveryValue(*sub);
+}
+
+// The rewrite of a store just loaded (its plain lines unread, as at start-up),
+// and with 1 every value read first.
 void BM_FormatStore(benchmark::State& state) {
     const std::string text = LargeStoreText();
     KeyNode root("");
     ParseRegFile(text, root);
+    if (state.range(0) != 0) ReadEveryValue(root);
     for (auto _ : state) benchmark::DoNotOptimize(FormatRegFile(root));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_FormatStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatStore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Start-up's store work: the file read into a tree, one value changed, the
+// tree written back once.
+void BM_ParseChangeAndFormatStore(benchmark::State& state) {
+    const std::string text = LargeStoreText();
+    StoredValue total;
+    total.name = "TotalCost";
+    total.text = "0.000000";
+    for (auto _ : state) {
+        KeyNode root("");
+        ParseRegFile(text, root);
+        bool created = false;
+        root.subkey("Software", created)
+            .subkey("Brackwater", created)
+            .subkey("Tollwick", created)
+            .subkey("PhoneLine1", created)
+            .subkey("Costings", created)
+            .subkey("Other Call 1", created)
+            .setValue(total);
+        benchmark::DoNotOptimize(FormatRegFile(root));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseChangeAndFormatStore)->Unit(benchmark::kMillisecond);
 
 // Every change replaces the whole file durably.
 void BM_WriteOneValueThrough(benchmark::State& state) {
