@@ -126,7 +126,8 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     RemoveStaleFiles(); // the lock is held
     steps_.push_back("log path");
     // Calls an earlier run could not write (a full disk) are logged first.
-    finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logPath_));
+    logAppender_ = std::make_shared<CallLogAppender>(logPath_);
+    finishedCalls_ = std::make_unique<FinishedCallQueue>(MakeArchiveQueue(*store_, logAppender_));
     if (finishedCalls_->restoreKept() > 0) TellAfterDrain(finishedCalls_->drain());
     // Then those still up when it ended go on, or are logged when gone: before
     // start-up's store changes are held back, so that their limit totals are

@@ -32,6 +32,7 @@ class QDialog;
 
 namespace tollwick {
 
+class CallLogAppender;
 class CConnectionMonitor;
 class ConnectionEvents;
 class RunningCallsKeeper;
@@ -155,6 +156,9 @@ public:
     ConfigStore& GetStore();
     CConnectionMonitor& GetMonitor();
     const std::string& GetLogPath() const { return logPath_; }
+    // What appends finished calls to the log; a walk of the whole log at
+    // start-up tells it where the log ends. nullptr before start-up.
+    CallLogAppender* LogAppender() const { return logAppender_.get(); }
     // True if the file can be opened for reading.
     static bool FileExists(const std::string& path);
     const CommandLine& GetCommandLine() const { return commandLine_; }
@@ -192,6 +196,7 @@ private:
     std::unique_ptr<RemoteAccess> remoteAccess_;
     std::unique_ptr<CConnectionMonitor> monitor_;
     std::unique_ptr<ConnectionEvents> events_;
+    std::shared_ptr<CallLogAppender> logAppender_;
     std::unique_ptr<FinishedCallQueue> finishedCalls_;
     std::unique_ptr<RunningCallsKeeper> runningCalls_;
     std::string continuationNotice_;

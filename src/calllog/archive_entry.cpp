@@ -87,8 +87,8 @@ namespace {
 
 // What one archive queue keeps between drains.
 struct ArchiveState {
-    explicit ArchiveState(std::string path) : log(std::move(path)) {}
-    CallLogAppender log;
+    explicit ArchiveState(std::shared_ptr<CallLogAppender> appender) : log(std::move(appender)) {}
+    std::shared_ptr<CallLogAppender> log;
     std::vector<LogDamage> moved; // since the last notice
     bool pendingKept = false;     // a pending file may exist
     bool keptNowhere = false;     // calls waiting that no place would keep
@@ -103,10 +103,14 @@ struct ArchiveState {
 } // namespace
 
 FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
-    auto state = std::make_shared<ArchiveState>(std::move(logPath));
+    return MakeArchiveQueue(store, std::make_shared<CallLogAppender>(std::move(logPath)));
+}
+
+FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::shared_ptr<CallLogAppender> log) {
+    auto state = std::make_shared<ArchiveState>(std::move(log));
     FinishedCallQueue::Keeping keeping;
     keeping.takeNotice = [state]() {
-        std::string notice = LogDamageNotice(state->moved, state->log.path() + kDamagedSuffix);
+        std::string notice = LogDamageNotice(state->moved, state->log->path() + kDamagedSuffix);
         state->moved.clear();
         if (state->keptNowhere && !state->keptNowhereTold) {
             state->keptNowhereTold = true;
@@ -117,7 +121,7 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
     keeping.keep = [state](const std::deque<FinishedCall>& waiting) {
         if (waiting.empty() && !state->pendingKept) return;
         std::vector<std::string> problems;
-        const std::string kept = KeepPendingCalls(state->log.path(), waiting, &problems);
+        const std::string kept = KeepPendingCalls(state->log->path(), waiting, &problems);
         state->Tell(problems);
         state->pendingKept = !waiting.empty();
         state->keptNowhere = !waiting.empty() && kept.empty();
@@ -130,7 +134,7 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
                 "\n");
     };
     keeping.restore = [state]() {
-        const std::string& path = state->log.path();
+        const std::string& path = state->log->path();
         std::vector<std::string> problems;
         const std::vector<FinishedCall> kept = ReadPendingCalls(path, &problems);
         state->Tell(problems);
@@ -146,7 +150,7 @@ FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath) {
     };
     return FinishedCallQueue([&store](FinishedCall& call) { StampFinishedCall(store, call); },
                              [&store, state](FinishedCall& call) {
-                                 return WriteArchiveEntry(store, state->log, call, &state->moved);
+                                 return WriteArchiveEntry(store, *state->log, call, &state->moved);
                              },
                              std::move(keeping));
 }

@@ -4,6 +4,7 @@
 // total of its call type, so a call that could not be written counts nowhere
 // and can be retried as it was.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,8 @@ bool WriteArchiveEntry(ConfigStore& store, const std::string& logPath, const Fin
 // and restoreKept() queues those an earlier run kept; a drain that moved
 // damage out of the log gives LogDamageNotice as its notice.
 FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::string logPath);
+// The same, appending through the given appender (shared with whoever walks
+// the log at start-up and can tell it where the log ends).
+FinishedCallQueue MakeArchiveQueue(ConfigStore& store, std::shared_ptr<CallLogAppender> log);
 
 } // namespace tollwick

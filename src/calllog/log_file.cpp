@@ -221,6 +221,7 @@ AppendResult CallLogAppender::append(const CallRecord& record) {
         uint64_t end = id.size;
         if (!left_ || *left_ != id) {
             left_.reset();
+            ++walks_;
             const LogSummary summary = walkLocked(log, id.size);
             if (summary.failed) {
                 result.message = summary.error;

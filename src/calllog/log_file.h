@@ -87,9 +87,17 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // A walk of the log under its lock (the start-up purge) found it whole as
+    // `walked` describes it: the next append walks it only if it has changed
+    // since, as after an append of its own.
+    void KnowWhole(const FileIdentity& walked) { left_ = walked; }
+    // How many times the appender has walked the log.
+    size_t walks() const { return walks_; }
+
 private:
     std::string path_;
-    std::optional<FileIdentity> left_; // the log as the last append left it
+    std::optional<FileIdentity> left_; // the log as the last append (or KnowWhole) left it
+    size_t walks_ = 0;
 };
 
 // Appends one record with a fresh appender (the log is walked).

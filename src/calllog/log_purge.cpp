@@ -55,6 +55,14 @@ PurgeWalk walkKeepingLast(LockedFile& log, uint64_t size, std::deque<std::string
     }
 }
 
+// The log that replaced the old one, when it is still just the bytes written.
+std::optional<FileIdentity> identityOfReplacement(const std::string& path, uint64_t size) {
+    LockedFile log;
+    FileIdentity id;
+    if (!log.open(path, false) || !log.identity(id) || id.size != size) return std::nullopt;
+    return id;
+}
+
 } // namespace
 
 PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
@@ -77,6 +85,7 @@ PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
             if (walk == PurgeWalk::Whole) {
                 if (!force && static_cast<long long>(records) <= maxLog) {
                     result.ok = true;
+                    result.whole = id; // as it was when the lock was taken
                     return result;
                 }
                 std::string kept;
@@ -85,6 +94,7 @@ PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
                 // The lock is held, so no append slips in before the rename.
                 result.ok = WriteFileAtomically(path, kept, 0600);
                 ReturnFreedMemory();
+                if (result.ok) result.whole = identityOfReplacement(path, kept.size());
                 return result;
             }
         }
@@ -106,8 +116,9 @@ bool IsPurgeCheckPending(const std::string& path, const PurgeSettings& settings)
 
 namespace {
 
-PurgeStep purgeStep(const std::string& path, bool force, int maxLog) {
+PurgeStep purgeStep(const std::string& path, bool force, int maxLog, CallLogAppender* appender) {
     const PurgeResult purged = PurgeCallLog(path, force, maxLog);
+    if (appender && purged.whole && appender->path() == path) appender->KnowWhole(*purged.whole);
     PurgeStep step;
     step.notice = LogDamageNotice(purged.moved, purged.damagedPath);
     if (!purged.ok) {
@@ -119,15 +130,17 @@ PurgeStep purgeStep(const std::string& path, bool force, int maxLog) {
 
 } // namespace
 
-PurgeStep RunStartupPurge(const std::string& path, const PurgeSettings& settings) {
-    if (settings.autoPurge) return purgeStep(path, false, settings.maxLog);
+PurgeStep RunStartupPurge(const std::string& path, const PurgeSettings& settings,
+                          CallLogAppender* appender) {
+    if (settings.autoPurge) return purgeStep(path, false, settings.maxLog, appender);
     if (!IsLogTooLarge(path)) return {};
     return {PurgeStep::Action::AskToPurge, kPurgeQuestionText, {}};
 }
 
-PurgeStep AnswerPurgeQuestion(const std::string& path, const PurgeSettings& settings, bool yes) {
+PurgeStep AnswerPurgeQuestion(const std::string& path, const PurgeSettings& settings, bool yes,
+                              CallLogAppender* appender) {
     if (!yes) return {};
-    return purgeStep(path, true, settings.maxLog);
+    return purgeStep(path, true, settings.maxLog, appender);
 }
 
 } // namespace tollwick

@@ -3,12 +3,15 @@
 // decision that the main window acts on.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calllog/call_record.h"
+#include "calllog/log_file.h"
 #include "calllog/log_reader.h"
+#include "platform/file_reader.h"
 
 namespace tollwick {
 
@@ -28,8 +31,9 @@ bool RewriteLog(const std::string& path, const std::vector<CallRecord>& records,
 
 struct PurgeResult {
     bool ok = false;
-    std::vector<LogDamage> moved; // damaged bytes moved aside first
-    std::string damagedPath;      // where they went
+    std::vector<LogDamage> moved;      // damaged bytes moved aside first
+    std::string damagedPath;           // where they went
+    std::optional<FileIdentity> whole; // the log as the purge left it, known whole
 };
 
 // Moves damaged bytes aside first, as an append does, then keeps the last
@@ -57,9 +61,13 @@ struct PurgeStep {
 };
 
 // Runs the start-up decision: with auto-purge on the purge runs now (failure
-// gives ShowFailure); otherwise the user is to be asked (AskToPurge).
-PurgeStep RunStartupPurge(const std::string& path, const PurgeSettings& settings);
+// gives ShowFailure); otherwise the user is to be asked (AskToPurge). A purge
+// that leaves the log whole tells the appender of that log where it ends, so
+// that its first append need not walk the log again.
+PurgeStep RunStartupPurge(const std::string& path, const PurgeSettings& settings,
+                          CallLogAppender* appender = nullptr);
 // The answer to the question: Yes forces the purge.
-PurgeStep AnswerPurgeQuestion(const std::string& path, const PurgeSettings& settings, bool yes);
+PurgeStep AnswerPurgeQuestion(const std::string& path, const PurgeSettings& settings, bool yes,
+                              CallLogAppender* appender = nullptr);
 
 } // namespace tollwick

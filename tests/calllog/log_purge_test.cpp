@@ -155,5 +155,54 @@ TEST(LogPurge, StartupDecision) {
     EXPECT_EQ(failed.text, "Unable to purge log file!");
 }
 
+TEST(LogPurge, TheStartUpPurgeTellsTheAppenderWhereTheLogEnds) {
+    const struct Case {
+        const char* what;
+        std::string tail; // bytes after 20 whole records
+        PurgeSettings settings;
+        bool forced; // the question answered Yes
+        int firstKept;
+    } cases[] = {
+        {"kept whole", "", {true, 500}, false, 1},
+        {"purged to its last ten", "", {true, 15}, false, 11},
+        {"a torn tail moved aside first",
+         "\x09"
+         "ab",
+         {true, 500},
+         false,
+         1},
+        {"purged on Yes", "", {false, 500}, true, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("Tollwick.log");
+        writeLog(path, 20);
+        ASSERT_TRUE(WriteFileAtomically(path, contentOf(path) + c.tail));
+        CallLogAppender appender(path);
+        if (c.forced)
+            AnswerPurgeQuestion(path, c.settings, true, &appender);
+        else
+            RunStartupPurge(path, c.settings, &appender);
+        ASSERT_TRUE(appender.append(test::MakeRecord(21)).ok);
+        EXPECT_EQ(appender.walks(), 0u);
+        EXPECT_EQ(entriesOf(path), entriesFrom(c.firstKept, 21));
+    }
+
+    // The log changed after the purge: the appender walks it and moves the damage aside.
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    writeLog(path, 20);
+    CallLogAppender appender(path);
+    RunStartupPurge(path, {true, 500}, &appender);
+    ASSERT_TRUE(WriteFileAtomically(path, contentOf(path) + "\x09"
+                                                            "ab"));
+    const AppendResult appended = appender.append(test::MakeRecord(21));
+    ASSERT_TRUE(appended.ok) << appended.message;
+    EXPECT_EQ(appender.walks(), 1u);
+    EXPECT_EQ(appended.movedBytes, 3u);
+    EXPECT_EQ(entriesOf(path), entriesFrom(1, 21));
+}
+
 } // namespace
 } // namespace tollwick

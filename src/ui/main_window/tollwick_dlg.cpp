@@ -164,14 +164,15 @@ void CTollwickDlg::Initialise() {
 
 void CTollwickDlg::RunPurgeDecision() {
     const PurgeSettings settings{app_.Settings().autoPurge != 0, app_.Settings().maxLog};
-    PurgeStep step = RunStartupPurge(app_.GetLogPath(), settings);
+    PurgeStep step = RunStartupPurge(app_.GetLogPath(), settings, app_.LogAppender());
     if (step.action == PurgeStep::Action::AskToPurge) {
         const MessageAnswer answer =
             ShowMessageBox(this, QString::fromUtf8(step.text.data(), step.text.size()),
                            qs(kAppTitle), MessageIcon::Question, MessageButtons::YesNo);
         // Tollwick ended while asking: the log stays as it is.
         if (ended_) return;
-        step = AnswerPurgeQuestion(app_.GetLogPath(), settings, answer == MessageAnswer::Yes);
+        step = AnswerPurgeQuestion(app_.GetLogPath(), settings, answer == MessageAnswer::Yes,
+                                   app_.LogAppender());
     }
     if (!step.notice.empty() && !ended_)
         ShowMessageBox(this, QString::fromStdString(step.notice), qs(kAppTitle),
