@@ -398,7 +398,8 @@ bool allDifferent(const std::vector<std::string_view>& names) {
     if (names.size() <= kCompareInPlace) {
         for (size_t i = 0; i < names.size(); ++i)
             for (size_t j = i + 1; j < names.size(); ++j)
-                if (NamesEqual(names[i], names[j])) return false;
+                if (names[i].size() == names[j].size() && NamesEqual(names[i], names[j]))
+                    return false;
         return true;
     }
     std::unordered_set<std::string_view, FoldedNameHash, FoldedNameEqual> seen;
