@@ -15,6 +15,13 @@ QPixmap LoadPicture(const QString& name) {
     return QPixmap::fromImage(reader.read());
 }
 
+QSize PictureSize(const QString& name) {
+    initPictureResources();
+    QImageReader reader(name, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.canRead() ? reader.size() : QSize();
+}
+
 QIcon TollwickIcon() {
     QIcon icon = QApplication::windowIcon();
     if (!icon.isNull()) return icon;

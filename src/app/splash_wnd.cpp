@@ -44,12 +44,17 @@ CSplashWnd::~CSplashWnd() {
     QTimer::singleShot(0, qApp, [] { ReturnFreedMemory(); });
 }
 
+const QPixmap& CSplashWnd::Picture() {
+    if (picture_.isNull()) picture_ = LoadPicture(pictureName_);
+    return picture_;
+}
+
 bool CSplashWnd::ShowSplash() {
-    picture_ = LoadPicture(pictureName_);
-    if (picture_.isNull()) return false;
-    setFixedSize(picture_.size());
+    const QSize size = PictureSize(pictureName_);
+    if (!size.isValid()) return false;
+    setFixedSize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), picture_.size());
+        QRect frame(QPoint(0, 0), size);
         frame.moveCenter(screen->geometry().center());
         move(frame.topLeft());
     }
@@ -75,13 +80,13 @@ CSplashWnd* CSplashWnd::Current() { return current.data(); }
 
 void CSplashWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(rect(), picture_);
+    painter.drawPixmap(rect(), Picture());
     // The default font and text colour, transparent background, one line
     // 10 pixels above the bottom edge.
     painter.setFont(QApplication::font());
     painter.setPen(Qt::black);
     const QFontMetrics metrics(painter.font());
-    const int top = picture_.height() - metrics.height() - 10;
+    const int top = height() - metrics.height() - 10;
     painter.drawText(20, top + metrics.ascent(), SplashCreditText());
 }
 

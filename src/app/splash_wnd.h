@@ -24,8 +24,10 @@ public:
     CSplashWnd(const QString& picture, int displayMs);
     ~CSplashWnd() override;
 
-    // Loads the picture, centres the window, shows and paints it and starts
-    // the timer. False when the picture cannot be loaded: nothing is shown.
+    // Centres the window at the picture's size, shows it and starts the
+    // timer; the picture is decoded when the window is first painted, so that
+    // the steps after the splash need not wait for it. False when the picture
+    // cannot be read: nothing is shown.
     bool ShowSplash();
 
     // The splash for start-up; nullptr when it could not be shown. It frees
@@ -35,7 +37,8 @@ public:
     // The splash on screen now, or nullptr.
     static CSplashWnd* Current();
 
-    const QPixmap& Picture() const { return picture_; }
+    // The picture, decoded on first use.
+    const QPixmap& Picture();
     bool IsTimerRunning() const { return timer_.isActive(); }
 
 protected:

@@ -80,14 +80,14 @@ std::vector<ControlDesign> MainWindowControls() {
 
 } // namespace
 
-CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent)
+CTollwickDlg::CTollwickDlg(CTollwickApp& app, QWidget* parent, Controls controls)
     : QDialog(parent, kMainWindowDesign.flags), app_(app),
       schedules_(std::make_unique<CachedScheduleSource>()) {
     icon_ = TollwickIcon();
-    const DialogBaseUnits units = SetUpDialog(*this, kMainWindowDesign);
+    setObjectName(qs(kMainWindowDesign.objectName));
     setWindowTitle(qs(kAppTitle));
     setWindowIcon(icon_);
-    BuildControls(units);
+    if (controls == Controls::Now) MakeControls();
     timer_.setInterval(kHeartbeatMs);
     connect(&timer_, &QTimer::timeout, this, &CTollwickDlg::OnTimerTick);
     trayRetry_.setInterval(1000);
@@ -108,6 +108,11 @@ CTollwickDlg::~CTollwickDlg() {
     // Calls that ended just before exit are logged now.
     app_.DrainFinishedCallsAtExit();
     tray_.Destroy();
+}
+
+void CTollwickDlg::MakeControls() {
+    if (messages_) return;
+    BuildControls(SetUpDialog(*this, kMainWindowDesign));
 }
 
 void CTollwickDlg::BuildControls(DialogBaseUnits units) {
@@ -148,10 +153,12 @@ void CTollwickDlg::Initialise() {
     if (initialised_) return;
     initialised_ = true;
 
-    ClearMessages();
-    ShowNotice(QString::fromStdString(app_.TakeContinuationNotice()));
+    // The icon first: everything else here can follow it.
     TryCreateTray();
     if (!tray_.IsEnabled()) trayRetry_.start();
+    MakeControls();
+    ClearMessages();
+    ShowNotice(QString::fromStdString(app_.TakeContinuationNotice()));
     UpdateTrayTip(app_.GetMonitor().GetActiveCount());
     timer_.start();
     HideToTray();
@@ -291,6 +298,7 @@ void CTollwickDlg::TellStatusDialogConnectionEnded(const ActiveConnection& copy)
 }
 
 void CTollwickDlg::OpenMainWindow() {
+    MakeControls(); // shown before Initialise made them (no tray)
     hideWhenRestored_.stop();
     if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();

@@ -86,11 +86,17 @@ public:
     static constexpr int kRestoreStepMs = 20;
     static constexpr int kRestoreSteps = 25;
 
-    explicit CTollwickDlg(CTollwickApp& app, QWidget* parent = nullptr);
+    // When the window's controls are made: at once, or by Initialise once the
+    // tray icon has been asked for (the icon need not wait for the fonts and
+    // widgets of a window that starts hidden).
+    enum class Controls { Now, AfterTrayIcon };
+
+    explicit CTollwickDlg(CTollwickApp& app, QWidget* parent = nullptr,
+                          Controls controls = Controls::Now);
     ~CTollwickDlg() override;
 
-    // Initialisation: purge decision, messages, tray icon, timer; then the
-    // window hides itself in the tray.
+    // Initialisation: tray icon, the controls when not made yet, messages,
+    // timer, purge decision; then the window hides itself in the tray.
     void Initialise();
 
     // MainWindowLink
@@ -146,6 +152,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Lays out the window and makes its controls, once.
+    void MakeControls();
     void BuildControls(DialogBaseUnits units);
     void OnStatus();
     void OnOtherCallTypes();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -99,6 +101,31 @@ TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
 
     window_->show();
     GrabPng(*window_, QStringLiteral("main_window"));
+}
+
+TEST_F(MainWindowTest, TheStartUpWindowMakesItsControlsOnceTheTrayIconIsAskedFor) {
+    const auto layout = [](const QWidget& window) {
+        std::map<QString, std::pair<QRect, QString>> controls;
+        for (const QPushButton* button : window.findChildren<QPushButton*>())
+            controls[button->objectName()] = {button->geometry(), button->text()};
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            controls[label->objectName()] = {label->geometry(), label->text()};
+        return controls;
+    };
+    InitialiseMainWindow();
+    const auto whole = layout(*window_);
+    const QSize size = window_->size();
+    window_.reset();
+
+    CTollwickDlg later(*app_, nullptr, CTollwickDlg::Controls::AfterTrayIcon);
+    app_->SetMainWindow(&later);
+    EXPECT_TRUE(later.findChildren<QPushButton*>().isEmpty());
+    EXPECT_FALSE(later.Tray().IsEnabled());
+    later.Initialise();
+    EXPECT_TRUE(later.Tray().IsEnabled());
+    EXPECT_EQ(later.size(), size);
+    EXPECT_EQ(layout(later), whole);
+    EXPECT_FALSE(later.isVisible());
 }
 
 TEST_F(MainWindowTest, StatusWithoutAConnectionSaysSoAndOpensNothing) {
