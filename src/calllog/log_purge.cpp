@@ -1,6 +1,6 @@
 #include "calllog/log_purge.h"
 
-#include <deque>
+#include <array>
 
 #include "calllog/log_file.h"
 #include "calllog/record_format.h"
@@ -28,9 +28,10 @@ namespace {
 
 enum class PurgeWalk { Whole, Damaged, Failed };
 
-// Counts the records and keeps the bytes of the last ones, in one walk.
-PurgeWalk walkKeepingLast(LockedFile& log, uint64_t size, std::deque<std::string>& last,
-                          size_t& records) {
+// Counts the records and finds where the last kRecordsKeptByPurge of them
+// start, in one walk. A whole log's records follow each other to its end, so
+// the kept ones are the bytes from there on.
+PurgeWalk walkToLast(LockedFile& log, uint64_t size, uint64_t& keptFrom, size_t& records) {
     LogWalker walker(
         [&log](uint64_t offset, char* buffer, size_t count, std::string& error) {
             const long long n = log.readAt(offset, buffer, count);
@@ -38,20 +39,18 @@ PurgeWalk walkKeepingLast(LockedFile& log, uint64_t size, std::deque<std::string
             return n;
         },
         size);
+    std::array<uint64_t, kRecordsKeptByPurge> starts{}; // a ring of the last starts
     for (;;) {
         const LogWalker::Step step = walker.next();
-        if (step == LogWalker::Step::End) return PurgeWalk::Whole;
+        if (step == LogWalker::Step::End) {
+            // Fewer records than are kept: all of them, from the first byte.
+            keptFrom = records < kRecordsKeptByPurge ? 0 : starts[records % kRecordsKeptByPurge];
+            return PurgeWalk::Whole;
+        }
         if (step == LogWalker::Step::Damage) return PurgeWalk::Damaged;
         if (step != LogWalker::Step::Record) return PurgeWalk::Failed;
+        starts[records % kRecordsKeptByPurge] = walker.recordOffset();
         ++records;
-        // A ring whose strings keep their room.
-        if (last.size() == kRecordsKeptByPurge) {
-            last.push_back(std::move(last.front()));
-            last.pop_front();
-        } else {
-            last.emplace_back();
-        }
-        last.back().assign(walker.recordBytes());
     }
 }
 
@@ -78,9 +77,9 @@ PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
             LockedFile log;
             FileIdentity id;
             if (!log.open(path, false) || !log.identity(id)) return result;
-            std::deque<std::string> last;
+            uint64_t keptFrom = 0;
             size_t records = 0;
-            const PurgeWalk walk = walkKeepingLast(log, id.size, last, records);
+            const PurgeWalk walk = walkToLast(log, id.size, keptFrom, records);
             if (walk == PurgeWalk::Failed) return result;
             if (walk == PurgeWalk::Whole) {
                 if (!force && static_cast<long long>(records) <= maxLog) {
@@ -88,9 +87,10 @@ PurgeResult PurgeCallLog(const std::string& path, bool force, int maxLog) {
                     result.whole = id; // as it was when the lock was taken
                     return result;
                 }
-                std::string kept;
-                for (const std::string& bytes : last) kept += bytes;
-                last.clear();
+                std::string kept(id.size - keptFrom, '\0');
+                if (log.readAt(keptFrom, kept.data(), kept.size()) !=
+                    static_cast<long long>(kept.size()))
+                    return result;
                 // The lock is held, so no append slips in before the rename.
                 result.ok = WriteFileAtomically(path, kept, 0600);
                 ReturnFreedMemory();
