@@ -415,12 +415,13 @@ std::vector<FinishedCall> RunningCallsKeeper::AfterPoll(CConnectionMonitor& moni
             return ended;
         }
     }
-    const Instant now = Clock::current().moment().instant;
     std::size_t active = 0;
     monitor.ForEachActive([&active](const ActiveConnection&) { ++active; });
-    const bool due =
-        (active > 0 || written_) && (!lastWrite_ || now - *lastWrite_ >= kCheckpointSeconds ||
-                                     now < *lastWrite_ || active + waiting_.size() != lastCount_);
+    // Idle with nothing on disk: no checkpoint, and no clock to read.
+    if (!changed && active == 0 && !written_) return ended;
+    const Instant now = Clock::current().moment().instant;
+    const bool due = !lastWrite_ || now - *lastWrite_ >= kCheckpointSeconds || now < *lastWrite_ ||
+                     active + waiting_.size() != lastCount_;
     if (changed || due) Write(monitor);
     return ended;
 }

@@ -158,6 +158,11 @@ void CConnectionMonitor::MarkEnded(std::size_t index) {
 
 void CConnectionMonitor::Poll() {
     if (!access_) return;
+    access_->BeginPoll();
+    struct EndPoll {
+        RemoteAccess* access;
+        ~EndPoll() { access->EndPoll(); }
+    } endPoll{access_};
 
     // The buffer is kept from poll to poll (taken, so that a callback that
     // polls again gets one of its own).

@@ -95,6 +95,11 @@ public:
         origin = ConnectionOrigin{};
         return remote_error::kSuccess;
     }
+    // The monitor's poll runs between these two (a callback's poll may run
+    // inside another): a backend may answer its calls from one look at the
+    // system, taken at the first of them.
+    virtual void BeginPoll() {}
+    virtual void EndPoll() {}
 };
 
 } // namespace tollwick

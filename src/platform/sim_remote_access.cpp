@@ -18,7 +18,20 @@ SimRemoteAccess::SimRemoteAccess(std::string stateDir, NowFunction now)
 
 int64_t SimRemoteAccess::Now() const { return now_ ? now_() : sim::SimNowMs(); }
 
+void SimRemoteAccess::BeginPoll() {
+    ++pollDepth_;
+    lookedThisPoll_ = false;
+}
+
+void SimRemoteAccess::EndPoll() {
+    if (pollDepth_ > 0) --pollDepth_;
+}
+
 const std::vector<sim::SimConnection>& SimRemoteAccess::Connections() {
+    if (pollDepth_ > 0) {
+        if (lookedThisPoll_) return connections_;
+        lookedThisPoll_ = true;
+    }
     switch (watch_.Check()) {
     case FolderChange::Unchanged: break;
     case FolderChange::Changed: connections_ = sim::LoadSimConnections(dir_); break;

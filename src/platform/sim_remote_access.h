@@ -29,6 +29,9 @@ public:
     uint32_t HangUp(RemoteHandle handle) override;
     // "sim:HANDLE:DIALLED-AT", up since the call's device connected.
     uint32_t GetConnectionOrigin(RemoteHandle handle, ConnectionOrigin& origin) override;
+    // Within a poll the directory is looked at once, at the first call.
+    void BeginPoll() override;
+    void EndPoll() override;
 
     const std::string& StateDir() const { return dir_; }
 
@@ -42,6 +45,8 @@ private:
     FolderWatch watch_;
     PathStamp stamp_; // used while the directory cannot be watched
     std::vector<sim::SimConnection> connections_;
+    int pollDepth_ = 0;
+    bool lookedThisPoll_ = false;
 };
 
 } // namespace tollwick

@@ -1,5 +1,9 @@
 #include "store/config_store.h"
 
+#include <functional>
+#include <string>
+#include <unordered_map>
+
 #include "platform/atomic_file.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -126,7 +130,7 @@ public:
         KeyNode* holder = resolve(parentFullPath, {}, false);
         for (size_t i = 0; i + 1 < parts.size() && holder; ++i)
             holder = holder->findSubkey(parts[i]);
-        if (holder && holder->removeSubkey(parts.back())) changed();
+        if (holder && removeSubkey(*holder, parts.back())) changed();
     }
 
 private:
@@ -148,7 +152,7 @@ private:
     void replaceTree(const KeyNode& root) override {
         if (mode_ == Mode::ReadOnly) return;
         const auto parts = SplitKeyPath(kAppKeyPath);
-        root_.removeSubkey(parts.front());
+        removeSubkey(root_, parts.front());
         KeyNode* app = resolve(kAppKeyPath, {}, true);
         if (const KeyNode* from = FindKey(root, kAppKeyPath)) CopyKeyTree(*from, *app);
         changed();
@@ -180,7 +184,20 @@ private:
     }
 
     KeyNode* resolveSection(std::string_view section, bool create, bool* created) {
-        return resolve(kAppKeyPath, section, create, created);
+        if (const auto found = sections_.find(section); found != sections_.end())
+            return found->second;
+        KeyNode* key = resolve(kAppKeyPath, section, create, created);
+        if (key) {
+            if (sections_.size() >= kKeptSections) sections_.clear();
+            sections_.emplace(std::string(section), key);
+        }
+        return key;
+    }
+    // A key is only ever dropped here: every kept section is forgotten.
+    bool removeSubkey(KeyNode& holder, std::string_view name) {
+        if (!holder.removeSubkey(name)) return false;
+        sections_.clear();
+        return true;
     }
 
     // Reads create the section path, except in read-only mode.
@@ -237,6 +254,17 @@ private:
     bool unsaved_ = false;
     std::string saveError_;
     uint64_t changeCount_ = 0;
+    // Sections found before, by the text they were asked with: the heartbeat
+    // reads the same few many times a second. Nodes stay where they are
+    // until removed, so an entry holds until a key is dropped.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    static constexpr std::size_t kKeptSections = 64;
+    std::unordered_map<std::string, KeyNode*, TextHash, std::equal_to<>> sections_;
 };
 
 } // namespace

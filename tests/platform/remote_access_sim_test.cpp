@@ -142,6 +142,32 @@ TEST_F(SimBackendTest, HangUpFromTollwickEndsTheCallAndTheFirstRequestCounts) {
     EXPECT_EQ(access.HangUp(99), remote_error::kInvalidHandle);
 }
 
+// Within a poll the directory is looked at once: a call dialled meanwhile
+// is seen at the next look.
+TEST_F(SimBackendTest, APollAnswersFromOneLookAtTheDirectory) {
+    Write(Call(1, "A", 0, 0));
+    RemoteConnectionStatus status;
+    access.BeginPoll();
+    std::vector<RemoteConnectionInfo> buffer(4);
+    std::size_t count = 0;
+    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
+    EXPECT_EQ(count, 1u);
+    Write(Call(2, "B", 0, 0));
+    EXPECT_EQ(access.GetConnectStatus(2, status), remote_error::kInvalidHandle);
+    EXPECT_EQ(access.GetConnectStatus(1, status), remote_error::kSuccess);
+    access.EndPoll();
+    EXPECT_EQ(access.GetConnectStatus(2, status), remote_error::kSuccess);
+
+    // A poll inside another (a callback's) takes a look of its own.
+    access.BeginPoll();
+    ASSERT_EQ(access.EnumConnections(buffer, count), remote_error::kSuccess);
+    Write(Call(3, "C", 0, 0));
+    access.BeginPoll();
+    EXPECT_EQ(access.GetConnectStatus(3, status), remote_error::kSuccess);
+    access.EndPoll();
+    access.EndPoll();
+}
+
 TEST_F(SimBackendTest, PhonebookIsTheNewestCallOfTheEntry) {
     SimConnection older = Call(1, "ISP", 0, 0);
     older.localNumber = "111";

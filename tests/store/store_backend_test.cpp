@@ -14,6 +14,7 @@
 #include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "store/config_store.h"
+#include "store/key_tree.h"
 #include "store/store_exchange.h"
 #include "store_fixture.h"
 #include "support/file_rewrites.h"
@@ -286,6 +287,25 @@ TEST_P(StoreBackend, DeletesValuesAndTreesByFullPath) {
     store->deleteKeyTree(kApp, "Missing");
     EXPECT_TRUE(store->keyExists(kApp + "PhoneLine2"));
     EXPECT_FALSE(backend_->Open(Mode::ReadOnly)->keyExists(kApp + "PhoneLine1"));
+}
+
+TEST_P(StoreBackend, ASectionReadAgainAfterItWasDroppedIsTheNewOne) {
+    auto store = backend_->Open();
+    store->writeInt("PhoneLine1\\Costings\\Local Call", "N", 1);
+    EXPECT_EQ(store->readInt("PhoneLine1\\Costings\\Local Call", "N", 0), 1);
+    store->deleteKeyTree(kApp, "PhoneLine1");
+    EXPECT_EQ(store->readInt("PhoneLine1\\Costings\\Local Call", "N", 0), 0);
+    store->writeInt("PhoneLine1\\Costings\\Local Call", "N", 2);
+    EXPECT_EQ(store->readInt("PhoneLine1\\Costings\\Local Call", "N", 0), 2);
+    EXPECT_EQ(store->readInt("phoneline1\\costings\\local call", "N", 0), 2);
+
+    // The whole tree replaced, as an import does.
+    auto other = ConfigStore::inMemory();
+    other->writeInt("PhoneLine1\\Costings\\Local Call", "N", 3);
+    KeyNode root{""};
+    CopyStoreTree(*other, root);
+    ReplaceStoreTree(*store, root);
+    EXPECT_EQ(store->readInt("PhoneLine1\\Costings\\Local Call", "N", 0), 3);
 }
 
 TEST_P(StoreBackend, NamesPastTheRegistryLimitsAreRefused) {

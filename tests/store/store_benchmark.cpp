@@ -141,5 +141,17 @@ void BM_LookupAmong100kValues(benchmark::State& state) {
 }
 BENCHMARK(BM_LookupAmong100kValues);
 
+// A read of a value in a deep section of the large store, as the heartbeat
+// reads a schedule's limit values.
+void BM_ReadFromDeepSection(benchmark::State& state) {
+    test::TempDir dir;
+    WriteFileAtomically(dir.file("Tollwick.reg"), LargeStoreText());
+    auto store = ConfigStore::openFile(dir.file("Tollwick.reg"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            store->readInt("PhoneLine5\\Costings\\Other Call 7", "LimitType", 0));
+}
+BENCHMARK(BM_ReadFromDeepSection);
+
 } // namespace
 } // namespace tollwick

@@ -222,6 +222,9 @@ void CTollwickDlg::TryCreateTray() {
 // the icon is put into it afresh.
 void CTollwickDlg::CheckTray() {
     if (!tray_.IsEnabled()) return; // not made yet: TryCreateTray watches for a tray
+    if (trayLostTicks_ < 0 && !tray_.UsesStatusNotifier() && ++trayLookTicks_ < kTrayLookTicks)
+        return;
+    trayLookTicks_ = 0;
     if (!tray_.IsInTray()) {
         if (trayLostTicks_ < 0) {
             trayLostTicks_ = 0;

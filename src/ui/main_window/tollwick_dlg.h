@@ -78,6 +78,10 @@ public:
     static constexpr int kTrayIconId = 1;
     // Heartbeats without the tray after which the window is shown.
     static constexpr int kTrayLostShowTicks = 30;
+    // While the icon is in an XEmbed tray, the tray is looked for at every
+    // this many heartbeats (a round trip through Qt's platform layer, the
+    // dearest step of an idle tick); once it has gone, at every one.
+    static constexpr int kTrayLookTicks = 5;
     // A shown window not mapped this long after is shown again, at most so often.
     static constexpr int kMapCheckMs = 1000;
     static constexpr int kMapRetries = 3;
@@ -191,6 +195,7 @@ private:
     bool restoredForTray_ = false; // restored by the step itself, not by a show
     int trayAttemptsLeft_ = 30;
     int trayLostTicks_ = -1; // heartbeats since the tray went away; -1: it is there
+    int trayLookTicks_ = 0;  // heartbeats since the tray was last looked for
     QPointer<QDialog> openDialog_;
     bool shownFromTray_ = false;
     bool ended_ = false;

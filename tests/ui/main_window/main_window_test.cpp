@@ -547,7 +547,9 @@ TEST_F(MainWindowTest, ATrayThatGoesAwayAndComesBackGetsTheIconAgain) {
     window_->OpenMainWindow();
 
     // The panel crashed: OK minimises, so that Tollwick stays reachable.
+    // While the icon is in the tray, only every kTrayLookTicks-th tick looks.
     CSystemTray::SetAvailabilityForTesting(0);
+    for (int tick = 1; tick < CTollwickDlg::kTrayLookTicks; ++tick) Heartbeat();
     Heartbeat();
     QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
     EXPECT_TRUE(window_->isVisible());
@@ -564,8 +566,10 @@ TEST_F(MainWindowTest, ATrayThatGoesAwayAndComesBackGetsTheIconAgain) {
     QTest::mouseClick(Control(names::kOk), Qt::LeftButton);
     EXPECT_FALSE(window_->isVisible());
 
-    // Gone while the window is in it: shown after as long as at a start without a tray.
+    // Gone while the window is in it: shown after as long as at a start
+    // without a tray, counted from the tick that found it gone.
     CSystemTray::SetAvailabilityForTesting(0);
+    for (int tick = 1; tick < CTollwickDlg::kTrayLookTicks; ++tick) Heartbeat();
     for (int tick = 1; tick < CTollwickDlg::kTrayLostShowTicks; ++tick) Heartbeat();
     EXPECT_FALSE(window_->isVisible());
     Heartbeat();
