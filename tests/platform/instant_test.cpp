@@ -50,6 +50,23 @@ TEST(Instant, NextOffsetChangeFindsTheFirstSecondOfTheNewOffset) {
     EXPECT_EQ(NextOffsetChange(Utc(2024, 4, 1, 0, 0), Utc(2024, 10, 27, 0, 59, 59)), std::nullopt);
 }
 
+// The offset at an instant asked again follows a change of zone.
+TEST(Instant, TheOffsetFollowsTheZoneInForce) {
+    const Instant summer = Utc(2024, 7, 1, 12, 0);
+    {
+        test::ScopedTimeZone london("Europe/London");
+        EXPECT_EQ(UtcOffsetAt(summer), 3600);
+        EXPECT_EQ(UtcOffsetAt(summer), 3600);
+    }
+    {
+        test::ScopedTimeZone newYork("America/New_York");
+        if (!newYork.active()) GTEST_SKIP() << "no such zone here";
+        EXPECT_EQ(UtcOffsetAt(summer), -4 * 3600);
+    }
+    test::ScopedTimeZone london("Europe/London");
+    EXPECT_EQ(UtcOffsetAt(summer), 3600);
+}
+
 TEST(ManualClock, MovesOnInTrueSecondsAcrossAChange) {
     test::ScopedTimeZone london("Europe/London");
     ManualClock clock(DateTime::fromFields(2024, 10, 27, 1, 50)); // the first 01:50

@@ -473,7 +473,9 @@ void CTollwickDlg::OnTimerTick() {
 
     // Nothing here waits on the user: boxes are shown once the tick has
     // returned, so ticks keep coming while any of them is up.
-    for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot);
+    // One reading of the clock prices every call of the tick.
+    const Moment now = Clock::current().moment();
+    for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot, now);
     UpdateExportedTrayMenu();
     // The tip's limit note moves with the calls.
     if (const int active = monitor.GetActiveCount(); active != 0) UpdateTrayTip(active);
@@ -485,14 +487,13 @@ void CTollwickDlg::OnTimerTick() {
     }
 }
 
-void CTollwickDlg::CheckSlot(std::size_t slot) {
+void CTollwickDlg::CheckSlot(std::size_t slot, const Moment& now) {
     ConfigStore& store = app_.GetStore();
     const ConnectionHandle handle = app_.GetSlotHandle(slot);
     if (handle == 0) return;
     ActiveConnection* entry = app_.GetMonitor().FindConnection(handle);
     if (!entry) return;
 
-    const Moment now = Clock::current().moment();
     const RunningCallCost priced = PriceRunningCall(
         {entry->entryName, entry->startTime, entry->startInstant}, store, now, *schedules_);
     entry->callCost = priced.callCost;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/main_window_link.h"
+#include "platform/instant.h"
 #include "ui/main_window/system_tray.h"
 #include "ui/widgets/dialog_units.h"
 
@@ -170,7 +171,7 @@ private:
     void CheckTray();
     void CheckShown();
     void HideWhenRestored();
-    void CheckSlot(std::size_t slot);
+    void CheckSlot(std::size_t slot, const Moment& now);
     void RunPurgeDecision();
     void UpdateMessages();
 
