@@ -197,13 +197,17 @@ LimitProjection ProjectLimit(const RateSchedule& schedule, float storedCost, Tim
 LimitProjection ProjectRunningCalls(ConfigStore& store, std::string_view callTypeKey,
                                     const std::vector<RunningCall>& calls, Moment now,
                                     ScheduleSource& schedules) {
-    std::vector<std::vector<CallSegment>> segments;
-    for (const RunningCall& call : calls) {
-        RunningCallCost priced = PriceRunningCall(call, store, now, schedules);
-        if (!priced.callTypeKey.empty() && priced.callTypeKey == callTypeKey)
-            segments.push_back(std::move(priced.segments));
-    }
     const std::string line = GetCurrentPhoneLine(store, false);
+    // Without a limit there is nothing to walk: the calls are not priced for it.
+    const bool limited = !callTypeKey.empty() && schedules.Get(store, line, callTypeKey).HasLimit();
+    std::vector<std::vector<CallSegment>> segments;
+    if (limited) {
+        for (const RunningCall& call : calls) {
+            RunningCallCost priced = PriceRunningCall(call, store, now, schedules);
+            if (!priced.callTypeKey.empty() && priced.callTypeKey == callTypeKey)
+                segments.push_back(std::move(priced.segments));
+        }
+    }
     const int billDay = GetBillStartDay(store, line);
     const std::string section = ScheduleSection(line, callTypeKey);
     const float storedCost = ReadAmountStoreText(store.readString(section, "TotalCost", "0.00"));

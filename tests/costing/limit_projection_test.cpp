@@ -210,6 +210,13 @@ TEST(LimitProjection, CountsOnlyTheCallsOfItsCallTypeAgainstTheStoredTotal) {
     store->writeInt("PhoneLine1", "BillStartDay", 15);
     EXPECT_EQ(ProjectionText(ProjectRunningCalls(*store, "Local Call", calls, now, schedules), now),
               "Limit not reached this bill");
+
+    store->writeInt("PhoneLine1\\Costings\\Local Call", "LimitType", kNoLimit);
+    const LimitProjection none = ProjectRunningCalls(*store, "Local Call", calls, now, schedules);
+    EXPECT_EQ(none.outcome, LimitProjection::Outcome::NoLimit);
+    EXPECT_EQ(none.billStartDay, 15);
+    EXPECT_EQ(none.callTypeKey, "Local Call");
+    EXPECT_EQ(ProjectionText(none, now), "");
 }
 
 } // namespace

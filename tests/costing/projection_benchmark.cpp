@@ -6,11 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "costing/limit_projection.h"
 #include "costing/rate_schedule.h"
+#include "costing/schedule_cache.h"
+#include "model/call_types.h"
+#include "model/phone_lines.h"
 #include "schedule_fixtures.h"
+#include "store/config_store.h"
 
 namespace tollwick {
 namespace {
@@ -45,6 +50,38 @@ void BM_ProjectionToTheMonthsEnd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProjectionToTheMonthsEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The projection of eight running calls of one type from the store, as the
+// tray tip asks it at every heartbeat. Argument: whether the type has a
+// cost limit (0: none, so nothing is walked).
+void BM_ProjectRunningCalls(benchmark::State& state) {
+    auto store = ConfigStore::inMemory();
+    InitialisePhoneLines(*store);
+    if (state.range(0) != 0) {
+        RateSchedule schedule;
+        schedule.LoadSchedule(*store, "PhoneLine1", "Local Call");
+        schedule.setLimitType(kCostLimit);
+        schedule.setCostLimit(1.0e6f);
+        schedule.setCostRateLimitFlags(15);
+        schedule.SaveSchedule(*store, "PhoneLine1", "Local Call");
+    }
+    std::vector<std::string> entries;
+    std::vector<RunningCall> calls;
+    for (int h = 1; h <= 8; ++h) entries.push_back("Work" + std::to_string(h));
+    for (const std::string& entry : entries) {
+        SetPhoneEntryCallType(*store, entry, "Local Call");
+        calls.push_back({entry, At(0, 9, 0)});
+    }
+    const Moment now{At(0, 9, 40), *InstantOfLocal(At(0, 9, 40))};
+    CachedScheduleSource schedules;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProjectRunningCalls(*store, "Local Call", calls, now, schedules));
+}
+BENCHMARK(BM_ProjectRunningCalls)
+    ->ArgName("limited")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tollwick
