@@ -1,6 +1,7 @@
 #include "calllog/log_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,7 @@
 namespace tollwick {
 namespace {
 
-constexpr size_t kChunkBytes = 256 * 1024;
+constexpr size_t kChunkBytes = 128 * 1024;
 // Farther from 1899-12-30 than any date-time or span (years 100 to 9999) can be.
 constexpr double kMaxDays = 4.0e6;
 
@@ -36,11 +37,14 @@ bool statusKnown(uint32_t status) { return status <= static_cast<uint32_t>(DateT
 
 bool daysPlausible(double days) { return std::isfinite(days) && std::fabs(days) <= kMaxDays; }
 
-// For days already known to be within kMaxDays (the seconds fit a long long).
+// Exact for days within kMaxDays; any other double gives some answer.
 bool wholeSeconds(double days) {
     const double seconds = days * 86400.0;
-    const auto nearest = static_cast<long long>(seconds + (seconds < 0 ? -0.5 : 0.5));
-    return std::fabs(seconds - static_cast<double>(nearest)) < 1e-3;
+    // Adding and taking away 1.5 * 2^52 rounds a number below 2^51 to the
+    // nearest whole one, with no conversion to an integer and back.
+    constexpr double kRounder = 6755399441055744.0;
+    const double nearest = (seconds + kRounder) - kRounder;
+    return std::fabs(seconds - nearest) < 1e-3;
 }
 
 // Valid times come from the system clock: not before 31 December 1969 (the
@@ -65,6 +69,30 @@ bool textSound(std::string_view text) {
     return true;
 }
 
+// Sixteen bytes side by side (a GCC and Clang vector).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+// The control bytes of a text of up to 16 bytes, with 16 bytes readable from
+// its start: nonzero lanes where a byte of the text is below TAB.
+Bytes16 controlBytes16(const char* text, uint64_t n) {
+    static constexpr auto kMasks = [] {
+        std::array<std::array<uint8_t, 16>, 17> masks{};
+        for (size_t length = 0; length <= 16; ++length)
+            for (size_t i = 0; i < length; ++i) masks[length][i] = 0xFF;
+        return masks;
+    }();
+    Bytes16 bytes, mask;
+    std::memcpy(&bytes, text, sizeof bytes);
+    std::memcpy(&mask, kMasks[n].data(), sizeof mask);
+    return reinterpret_cast<Bytes16>(bytes < 9) & mask;
+}
+
+bool anyLane(Bytes16 lanes) {
+    uint64_t half[2];
+    std::memcpy(half, &lanes, sizeof half);
+    return (half[0] | half[1]) != 0;
+}
+
 // The most segments a call between two valid local times is cut into: a run
 // per half hour with room for the clock changes of a day.
 uint64_t mostSegments(double start, double finish) {
@@ -74,7 +102,11 @@ uint64_t mostSegments(double start, double finish) {
 // An amount as pricing leaves it: a number, and zero or a normal float. A
 // subnormal one is what zero bytes over the end of a float leave.
 bool amountSound(float amount) {
-    return std::isfinite(amount) && std::fpclassify(amount) != FP_SUBNORMAL;
+    // By its bits: an exponent of all ones is no number, one of zeros with
+    // any mantissa bit a subnormal.
+    const auto bits = std::bit_cast<uint32_t>(amount);
+    const uint32_t exponent = (bits >> 23) & 0xFF;
+    return exponent != 0xFF && (exponent != 0 || (bits & 0x7FFFFF) == 0);
 }
 
 // Why a segment is not one a writer leaves (a valid length of whole seconds,
@@ -90,7 +122,110 @@ const char* segmentProblem(const char* b) {
     return nullptr;
 }
 
+// No segmentProblem: the same checks, with no reason kept.
+bool segmentSound(const char* b) {
+    const double days = std::bit_cast<double>(u64At(b + 4));
+    return u32At(b) == static_cast<uint32_t>(DateTimeStatus::Valid) && days >= 0 &&
+           days <= kMaxDays && wholeSeconds(days) && (days == 0.0 || days * 86400.0 >= 0.5) &&
+           amountSound(std::bit_cast<float>(u32At(b + 12))) && static_cast<uint8_t>(b[16]) <= 3;
+}
+
 constexpr const char* kNames[] = {"phone line", "entry name", "phone number", "call type"};
+
+CallSegment segmentAt(const char* b) {
+    CallSegment segment;
+    segment.duration.status = DateTimeStatus::Valid;
+    segment.duration.days = std::bit_cast<double>(u64At(b + 4));
+    segment.cost = std::bit_cast<float>(u32At(b + 12));
+    segment.band = static_cast<uint8_t>(b[16]);
+    return segment;
+}
+
+// The fields after the names and segments, and what a reader makes of them.
+void finishRecord(CallRecord& record, uint32_t startStatus, double start, uint32_t endStatus,
+                  double finish, float cost) {
+    record.startTime = {start, static_cast<DateTimeStatus>(startStatus)};
+    record.endTime = {finish, static_cast<DateTimeStatus>(endStatus)};
+    record.cost = cost;
+    record.duration = CallDuration(record.startTime, record.endTime, record.segments);
+    if (record.callType.empty()) record.callType = kCallTypeNotAvailable;
+}
+
+enum class Quick { Whole, NotWhole, RunsPast };
+
+// The four names hold no control byte; 16 bytes are readable from each.
+bool namesSound(const char* const text[4], const uint64_t length[4]) {
+    if ((length[0] | length[1] | length[2] | length[3]) > 16) {
+        for (int i = 0; i < 4; ++i)
+            if (!textSound(std::string_view(text[i], length[i]))) return false;
+        return true;
+    }
+    return !anyLane(controlBytes16(text[0], length[0]) | controlBytes16(text[1], length[1]) |
+                    controlBytes16(text[2], length[2]) | controlBytes16(text[3], length[3]));
+}
+
+// The common case, with no read and no reason kept: a whole record in the n
+// bytes at b, by the rules the full parse applies (its length in `length`,
+// decoded into *record when given). NotWhole and RunsPast (it needs bytes
+// after the n) leave the verdict and its reason to the full parse.
+[[gnu::always_inline]] inline Quick quickRecord(const char* b, uint64_t n, CallRecord* record,
+                                                uint64_t& length) {
+    const char* text[4];
+    uint64_t textLength[4];
+    uint64_t p = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (p >= n) return Quick::RunsPast;
+        uint64_t m = static_cast<uint8_t>(b[p++]);
+        if (m == 0xFF) {
+            if (n - p < 2) return Quick::RunsPast;
+            m = static_cast<uint8_t>(b[p]) | (uint64_t{static_cast<uint8_t>(b[p + 1])} << 8);
+            p += 2;
+            if (m == 0xFFFF) {
+                if (n - p < 4) return Quick::RunsPast;
+                m = u32At(b + p);
+                p += 4;
+            }
+        }
+        if (m > n - p) return Quick::RunsPast;
+        text[i] = b + p;
+        textLength[i] = m;
+        p += m;
+    }
+    if (n - p < 32) return Quick::RunsPast;
+    const char* f = b + p;
+    const uint32_t startStatus = u32At(f);
+    const double start = std::bit_cast<double>(u64At(f + 4));
+    const uint32_t endStatus = u32At(f + 12);
+    const double finish = std::bit_cast<double>(u64At(f + 16));
+    const float cost = std::bit_cast<float>(u32At(f + 24));
+    const uint32_t count = u32At(f + 28);
+    constexpr auto kValid = static_cast<uint32_t>(DateTimeStatus::Valid);
+    // A sound time is a plausible one.
+    if (!statusKnown(startStatus) || !timeSound(startStatus, start) ||
+        (textLength[1] == 0 && startStatus != kValid) || !statusKnown(endStatus) ||
+        !timeSound(endStatus, finish) || !amountSound(cost) || !namesSound(text, textLength))
+        return Quick::NotWhole;
+    // mostSegments is 16 at the least.
+    if (count > 16 && startStatus == kValid && endStatus == kValid &&
+        count > mostSegments(start, finish))
+        return Quick::NotWhole;
+    p += 32;
+    if (count > (n - p) / kSegmentBytes) return Quick::RunsPast;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!segmentSound(b + p + i * kSegmentBytes)) return Quick::NotWhole;
+    length = p + uint64_t{count} * kSegmentBytes;
+    if (!record) return Quick::Whole;
+
+    record->segments.clear();
+    record->segments.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        record->segments.push_back(segmentAt(b + p + i * kSegmentBytes));
+    std::string* const fields[] = {&record->phoneLine, &record->entryName, &record->phoneNumber,
+                                   &record->callType};
+    for (int i = 0; i < 4; ++i) fields[i]->assign(text[i], textLength[i]);
+    finishRecord(*record, startStatus, start, endStatus, finish, cost);
+    return Quick::Whole;
+}
 
 } // namespace
 
@@ -112,6 +247,16 @@ public:
         if (offset >= start_ && n <= length_ && offset - start_ <= length_ - n)
             return data_ + (offset - start_);
         return fill(offset, n);
+    }
+
+    // The bytes held from offset on (none when offset is not held); `n` how many.
+    const char* held(uint64_t offset, uint64_t& n) const {
+        n = offset >= start_ && offset - start_ < length_ ? length_ - (offset - start_) : 0;
+        return n ? data_ + (offset - start_) : nullptr;
+    }
+    // Holds the bytes from offset on (a chunk of them), when it does not start there.
+    void moveTo(uint64_t offset) {
+        if (read_ && offset != start_ && offset < size_) fill(offset, 1);
     }
 
 private:
@@ -168,6 +313,19 @@ std::string_view LogWalker::recordBytes() {
 LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t& end,
                                   std::string* problem, uint64_t limit) {
     Window& in = *window_;
+    uint64_t held = 0;
+    if (const char* bytes = offset < limit ? in.held(offset, held) : nullptr) {
+        const uint64_t n = std::min(held, limit - offset);
+        uint64_t length = 0;
+        const Quick quick = quickRecord(bytes, n, record, length);
+        if (quick == Quick::Whole) {
+            end = offset + length;
+            return Parse::Ok;
+        }
+        // A record that runs past the bytes held is read from its start on,
+        // not piece by piece.
+        if (quick == Quick::RunsPast && n < limit - offset) in.moveTo(offset);
+    }
     uint64_t p = offset;
     // The problem text is made only when asked for (not while looking for
     // where records start again).
@@ -317,14 +475,7 @@ LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t&
                 }
                 return text;
             });
-        if (record) {
-            CallSegment segment;
-            segment.duration.status = DateTimeStatus::Valid;
-            segment.duration.days = std::bit_cast<double>(u64At(b + 4));
-            segment.cost = std::bit_cast<float>(u32At(b + 12));
-            segment.band = static_cast<uint8_t>(b[16]);
-            record->segments.push_back(segment);
-        }
+        if (record) record->segments.push_back(segmentAt(b));
     }
     if (there < count)
         return fail(Parse::Short, [count] {
@@ -343,11 +494,7 @@ LogWalker::Parse LogWalker::parse(uint64_t offset, CallRecord* record, uint64_t&
         if (!(b = in.at(textAt[i], textLength[i]))) return Parse::Failed;
         fields[i]->assign(b, textLength[i]);
     }
-    record->startTime = {start, static_cast<DateTimeStatus>(startStatus)};
-    record->endTime = {finish, static_cast<DateTimeStatus>(endStatus)};
-    record->cost = cost;
-    record->duration = CallDuration(record->startTime, record->endTime, record->segments);
-    if (record->callType.empty()) record->callType = kCallTypeNotAvailable;
+    finishRecord(*record, startStatus, start, endStatus, finish, cost);
     return Parse::Ok;
 }
 
@@ -397,6 +544,21 @@ LogWalker::Parse LogWalker::findResync(uint64_t from, uint64_t& resync) {
     }
     resync = size;
     return Parse::Ok;
+}
+
+size_t LogWalker::skipWholeRecords() {
+    uint64_t held = 0;
+    const char* bytes = pos_ < window_->size() ? window_->held(pos_, held) : nullptr;
+    size_t skipped = 0;
+    uint64_t at = 0, length = 0;
+    while (at < held && quickRecord(bytes + at, held - at, nullptr, length) == Quick::Whole) {
+        recordOffset_ = pos_ + at;
+        recordLength_ = length;
+        at += length;
+        ++skipped;
+    }
+    pos_ += at;
+    return skipped;
 }
 
 LogWalker::Step LogWalker::next(CallRecord* record) {
@@ -466,6 +628,7 @@ LogSummary WalkToEnd(LogWalker& walker, const std::function<void(CallRecord&, Lo
     summary.size = walker.size();
     CallRecord record;
     for (;;) {
+        if (!each) summary.records += walker.skipWholeRecords();
         switch (walker.next(each ? &record : nullptr)) {
         case LogWalker::Step::Record:
             ++summary.records;

@@ -82,6 +82,10 @@ public:
     // type reads as "Not available") or damaged stretch.
     Step next(CallRecord* record = nullptr);
 
+    // Moves past the whole records that follow in the bytes at hand, without
+    // decoding them (a Record step for each); how many.
+    size_t skipWholeRecords();
+
     // Of the record of the last Record step.
     uint64_t recordOffset() const { return recordOffset_; }
     uint64_t recordLength() const { return recordLength_; }

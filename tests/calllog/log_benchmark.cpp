@@ -63,6 +63,21 @@ void BM_LogCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_LogCheck)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The same walk over bytes already in memory: the record checks alone, no reads.
+void BM_WalkInMemory(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string& bytes = logBytes(n);
+    for (auto _ : state) {
+        LogWalker walker(bytes);
+        const LogSummary summary = WalkToEnd(walker);
+        if (!summary.whole() || summary.records != static_cast<size_t>(n))
+            state.SkipWithError("log not whole");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_WalkInMemory)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // Reading every record into memory, as the report does.
 void BM_ReadWholeLog(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -441,5 +441,49 @@ TEST(LogFile, AnAppenderWalksAgainOnlyWhenTheLogIsNotAsItLeftIt) {
     EXPECT_EQ(contentOf(path), whole + EncodeRecord(test::MakeRecord(9)));
 }
 
+// A log far larger than one read, with names of every prefix form and damage
+// here and there (some of it across the places where reads end): reading the
+// file finds the records and damage that a walk of its bytes in memory finds.
+TEST(LogFile, AFileReadInPiecesWalksAsItsBytesDo) {
+    std::string bytes;
+    for (int n = 0; bytes.size() < 1200 * 1024; ++n) {
+        CallRecord r = test::MakeRecord(n, n % 4);
+        const size_t lengths[] = {0, 7, 8, 9, 16, 17, 40, 300};
+        r.phoneLine = std::string(lengths[n % 8], 'L');
+        if (n % 8 == 3) r.phoneNumber.clear();
+        if (n == 2500) r.entryName = std::string(200 * 1024, 'E'); // longer than any read
+        const size_t start = bytes.size();
+        EncodeRecord(r, bytes);
+        if (n % 1111 == 700) bytes[start] = '\xff'; // a length prefix that reads on
+        if (n % 1500 == 1000) bytes += "stray\x01";
+    }
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    ASSERT_TRUE(WriteFileAtomically(path, bytes));
+
+    std::vector<CallRecord> inMemory;
+    const LogWalk walk = WalkLog(bytes, &inMemory);
+    ASSERT_GT(walk.damage.size(), 3u);
+    std::vector<CallRecord> read;
+    const LogReadResult result = ReadCallLog(path, read);
+    ASSERT_EQ(result.damage.size(), walk.damage.size());
+    for (size_t i = 0; i < walk.damage.size(); ++i) {
+        EXPECT_EQ(result.damage[i].offset, walk.damage[i].offset);
+        EXPECT_EQ(result.damage[i].length, walk.damage[i].length);
+        EXPECT_EQ(result.damage[i].problem, walk.damage[i].problem);
+    }
+    ASSERT_EQ(read.size(), inMemory.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(EncodeRecord(read[i]), EncodeRecord(inMemory[i])) << "record " << i;
+        ASSERT_EQ(read[i].duration, inMemory[i].duration) << "record " << i;
+    }
+    // The check, which decodes nothing, counts the same.
+    OpenedLog opened = OpenLogForWalk(path);
+    ASSERT_TRUE(opened.walker);
+    const LogSummary checked = WalkToEnd(*opened.walker);
+    EXPECT_EQ(checked.records, read.size());
+    EXPECT_EQ(checked.damage.size(), walk.damage.size());
+}
+
 } // namespace
 } // namespace tollwick
