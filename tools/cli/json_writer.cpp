@@ -151,4 +151,25 @@ JsonWriter& WriteSegments(JsonWriter& json, std::span<const CallSegment> segment
     return json.endArray();
 }
 
+JsonWriter& WriteCallMembers(JsonWriter& json, const CallRecord& record,
+                             std::initializer_list<CallMember> members) {
+    for (const CallMember member : members) {
+        switch (member) {
+        case CallMember::PhoneLine: json.key("phone_line").string(record.phoneLine); break;
+        case CallMember::Entry: json.key("entry").string(record.entryName); break;
+        case CallMember::Number: json.key("number").string(record.phoneNumber); break;
+        case CallMember::CallType:
+            json.key("call_type")
+                .string(record.callType.empty() ? kCallTypeNotAvailable
+                                                : std::string_view(record.callType));
+            break;
+        case CallMember::Start: json.key("start").dateTime(record.startTime); break;
+        case CallMember::End: json.key("end").dateTime(record.endTime); break;
+        case CallMember::Duration: json.key("duration_s").seconds(record.duration); break;
+        case CallMember::Cost: json.key("cost").number(record.cost); break;
+        }
+    }
+    return json;
+}
+
 } // namespace tollwick::cli

@@ -5,11 +5,13 @@
 // decimal that reads back as the same float; a number that is not finite,
 // and a date-time that is not valid, is null. No spaces between tokens.
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calllog/call_record.h"
 #include "costing/call_segment.h"
 #include "platform/datetime.h"
 
@@ -53,5 +55,14 @@ std::string JsonString(std::string_view text);
 
 // The segments of a call as an array of {"band", "seconds", "cost"} objects.
 JsonWriter& WriteSegments(JsonWriter& json, std::span<const CallSegment> segments);
+
+// Members of a logged call, each under one name in every command's output:
+// "phone_line", "entry", "number", "call_type" (an empty one as "Not
+// available"), "start", "end", "duration_s" and "cost".
+enum class CallMember { PhoneLine, Entry, Number, CallType, Start, End, Duration, Cost };
+
+// Writes the members given, in their order, into the open object.
+JsonWriter& WriteCallMembers(JsonWriter& json, const CallRecord& record,
+                             std::initializer_list<CallMember> members);
 
 } // namespace tollwick::cli

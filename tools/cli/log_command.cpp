@@ -17,21 +17,8 @@ namespace {
 void dumpRecord(const CallRecord& r, std::ostream& out) {
     std::string line;
     JsonWriter json(line);
-    json.beginObject()
-        .key("phone_line")
-        .string(r.phoneLine)
-        .key("entry")
-        .string(r.entryName)
-        .key("number")
-        .string(r.phoneNumber)
-        .key("call_type")
-        .string(r.callType)
-        .key("start")
-        .dateTime(r.startTime)
-        .key("end")
-        .dateTime(r.endTime)
-        .key("cost")
-        .number(r.cost)
+    using enum CallMember;
+    WriteCallMembers(json.beginObject(), r, {PhoneLine, Entry, Number, CallType, Start, End, Cost})
         .key("segments");
     WriteSegments(json, r.segments).endObject();
     line += '\n';

@@ -109,23 +109,9 @@ void writeJsonLines(const ReportHistory& history, const ReportRows& rows,
         }
         const CallRecord& r = history.records()[index];
         JsonWriter json(out);
-        json.beginObject()
-            .key("entry")
-            .string(r.entryName)
-            .key("number")
-            .string(r.phoneNumber)
-            .key("phone_line")
-            .string(r.phoneLine)
-            .key("call_type")
-            .string(formatter.text(r, ReportColumn::CallType))
-            .key("start")
-            .dateTime(r.startTime)
-            .key("end")
-            .dateTime(r.endTime)
-            .key("duration_s")
-            .seconds(r.duration)
-            .key("cost")
-            .number(r.cost)
+        using enum CallMember;
+        WriteCallMembers(json.beginObject(), r,
+                         {Entry, Number, PhoneLine, CallType, Start, End, Duration, Cost})
             .key("cost_text")
             .string(formatter.text(r, ReportColumn::CallCost))
             .endObject();
@@ -208,17 +194,8 @@ std::string repriceText(const ReportHistory& history, const ReportRows& rows,
         repriced += static_cast<double>(priced.cost);
         if (format == OutputFormat::Json) {
             JsonWriter json(out);
-            json.beginObject()
-                .key("entry")
-                .string(r.entryName)
-                .key("call_type")
-                .string(formatter.text(r, ReportColumn::CallType))
-                .key("start")
-                .dateTime(r.startTime)
-                .key("end")
-                .dateTime(r.endTime)
-                .key("cost")
-                .number(r.cost)
+            using enum CallMember;
+            WriteCallMembers(json.beginObject(), r, {Entry, CallType, Start, End, Cost})
                 .key("reprice_cost")
                 .number(priced.cost)
                 .key("reprice_cost_text")
