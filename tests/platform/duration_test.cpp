@@ -1,7 +1,10 @@
 #include "platform/duration.h"
 
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -23,6 +26,35 @@ TEST(FormatDuration, Table) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDuration(TimeSpan::fromSeconds(c.seconds)), c.text) << c.seconds;
+}
+
+// The text is made by hand: it is the printf form's for spans of every size,
+// sign and fraction of a second.
+TEST(FormatDuration, IsThePrintfForm) {
+    const auto printfForm = [](TimeSpan span) {
+        const bool negative = span.days < 0 && span.totalSecondsRounded() != 0;
+        const double d = negative ? -span.days : span.days;
+        const double half = 0.5 / 86400;
+        const int hours = static_cast<int>(d * 24 + half);
+        int minutes = static_cast<int>((d * 24 - std::trunc(d * 24) + half) * 60);
+        if (minutes >= 60) minutes -= 60;
+        int seconds = static_cast<int>((d * 1440 - std::trunc(d * 1440) + half) * 60);
+        if (seconds >= 60) seconds -= 60;
+        char hoursText[24], text[48];
+        std::snprintf(hoursText, sizeof hoursText, negative ? "-%d" : "%d", hours);
+        std::snprintf(text, sizeof text, "%3s:%02d:%02d", hoursText, minutes, seconds);
+        return std::string(text);
+    };
+    for (const double seconds : {0.0, 0.4, 0.5, 0.6, 1.0, 9.5, 59.5, 59.999, 60.0, 599.5, 3599.5,
+                                 3600.0, 35999.0, 36000.0, 359999.0, 360000.0, 3.6e7, 7.2e11})
+        for (const double sign : {1.0, -1.0}) {
+            const TimeSpan span{sign * seconds / 86400};
+            EXPECT_EQ(FormatDuration(span), printfForm(span)) << sign * seconds;
+        }
+    for (long long s = -100000; s <= 100000; s += 7) {
+        const TimeSpan span = TimeSpan::fromSeconds(s);
+        ASSERT_EQ(FormatDuration(span), printfForm(span)) << s;
+    }
 }
 
 TEST(FormatDuration, RoundsToTheNearestSecond) {
