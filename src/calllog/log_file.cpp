@@ -133,9 +133,8 @@ std::string LogDamageNotice(const std::vector<LogDamage>& moved, const std::stri
            ") were moved to " + damagedPath + ".  Every whole call in the log was kept.";
 }
 
-LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records,
-                          bool withSegments) {
-    records.clear();
+LogReadResult ReadCallLog(const std::string& path,
+                          const std::function<void(CallRecord&, LogWalker&)>& each) {
     LogReadResult result;
     OpenedLog opened = OpenLogForWalk(path);
     if (opened.status == ReadStatus::Missing) {
@@ -147,20 +146,7 @@ LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& reco
         result.message = opened.error;
         return result;
     }
-    const uint64_t size = opened.walker->size();
-    const LogSummary summary =
-        WalkToEnd(*opened.walker, [&](CallRecord& record, LogWalker& walker) {
-            // Room for the whole file at the size of the first records, so the
-            // list is not grown by copying (old and new arrays alive at once).
-            if (records.size() == kSizingRecords) {
-                const uint64_t read = walker.recordOffset();
-                if (read > 0 && read < size)
-                    records.reserve(static_cast<size_t>(size / read * kSizingRecords +
-                                                        size / read * kSizingRecords / 32 + 64));
-            }
-            if (!withSegments) std::vector<CallSegment>().swap(record.segments);
-            records.push_back(std::move(record));
-        });
+    const LogSummary summary = WalkToEnd(*opened.walker, each);
     result.records = summary.records;
     if (summary.failed) {
         result.status = LogReadResult::Status::Unreadable;
@@ -174,6 +160,24 @@ LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& reco
         result.message = DamageText(summary.damage);
     }
     return result;
+}
+
+LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records,
+                          bool withSegments) {
+    records.clear();
+    return ReadCallLog(path, [&](CallRecord& record, LogWalker& walker) {
+        // Room for the whole file at the size of the first records, so the
+        // list is not grown by copying (old and new arrays alive at once).
+        if (records.size() == kSizingRecords) {
+            const uint64_t size = walker.size();
+            const uint64_t read = walker.recordOffset();
+            if (read > 0 && read < size)
+                records.reserve(static_cast<size_t>(size / read * kSizingRecords +
+                                                    size / read * kSizingRecords / 32 + 64));
+        }
+        if (!withSegments) std::vector<CallSegment>().swap(record.segments);
+        records.push_back(std::move(record));
+    });
 }
 
 RepairResult RepairCallLog(const std::string& path) {

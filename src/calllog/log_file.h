@@ -11,6 +11,7 @@
 // followed by the bytes as they were and a newline.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct LogReadResult {
 // readers that show no cost breakdown).
 LogReadResult ReadCallLog(const std::string& path, std::vector<CallRecord>& records,
                           bool withSegments = true);
+// The same read handing each whole record to `each` (it may keep it) instead.
+LogReadResult ReadCallLog(const std::string& path,
+                          const std::function<void(CallRecord&, LogWalker&)>& each);
 
 // "damaged at byte 1200: why" for one stretch; every range for more.
 std::string DamageText(const std::vector<LogDamage>& damage);

@@ -1,5 +1,6 @@
 #include "reporting/report_cells.h"
 
+#include <bit>
 #include <cmath>
 
 #include "platform/duration.h"
@@ -81,43 +82,69 @@ std::vector<int> WidestTextRows(const std::vector<uint32_t>& rows,
     return chosen;
 }
 
-std::string ReportCellFormatter::dateTimeText(DateTime value) const {
-    // As DateTimeText: "%x %X", the date alone at midnight.
-    const auto f = value.fields();
-    if (!f) return {};
-    const int day = f->year * 10000 + f->month * 100 + f->day;
-    if (day != lastDay_) {
+void ReportCellFormatter::dateTimeText(DateTime value, std::string& into) const {
+    // As DateTimeText: "%x %X", the date alone at midnight. The day and the
+    // second in it come from the wall-clock seconds, with no calendar
+    // conversion but for a new day's text.
+    into.clear();
+    const auto wall = WallSeconds(value);
+    if (!wall) return;
+    const long long day = *wall >= 0 ? *wall / 86400 : -((-*wall + 86399) / 86400);
+    const auto second = static_cast<size_t>(*wall - day * 86400);
+    if (day != lastDay_ || lastDayText_.empty()) {
         lastDayText_ = FormatDateTime(value, "%x");
         lastDay_ = day;
     }
-    const int second = f->hour * 3600 + f->minute * 60 + f->second;
-    if (second == 0) return lastDayText_;
-    if (second >= 24 * 3600) return DateTimeText(value);
+    into = lastDayText_;
+    if (second == 0) return;
     if (timeTexts_.empty()) timeTexts_.resize(24 * 3600);
-    std::string& time = timeTexts_[static_cast<size_t>(second)];
+    std::string& time = timeTexts_[second];
     if (time.empty()) time = FormatDateTime(value, "%X");
-    return lastDayText_ + ' ' + time;
+    into += ' ';
+    into += time;
+}
+
+void ReportCellFormatter::currencyText(float amount, std::string& into) const {
+    // Bounded: a log of ever new amounts formats each one as it comes.
+    constexpr size_t kMostAmounts = 4096;
+    const auto bits = std::bit_cast<uint32_t>(amount);
+    if (const auto it = currencyTexts_.find(bits); it != currencyTexts_.end()) {
+        into = it->second;
+        return;
+    }
+    into = FormatCurrency(amount, conventions_);
+    if (currencyTexts_.size() < kMostAmounts) currencyTexts_.emplace(bits, into);
+}
+
+void ReportCellFormatter::text(const CallRecord& record, ReportColumn column,
+                               std::string& into) const {
+    switch (column) {
+    case ReportColumn::Date: dateTimeText(record.startTime, into); return;
+    case ReportColumn::PhoneEntry: into = record.entryName; return;
+    case ReportColumn::PhoneNo: into = record.phoneNumber; return;
+    case ReportColumn::PhoneLine: into = record.phoneLine; return;
+    case ReportColumn::CallType: into = LoggedText(record, ReportColumn::CallType); return;
+    case ReportColumn::CallTime: into = durationText(record.duration); return;
+    case ReportColumn::CallCost: currencyText(record.cost, into); return;
+    }
+    into.clear();
 }
 
 std::string ReportCellFormatter::text(const CallRecord& record, ReportColumn column) const {
-    switch (column) {
-    case ReportColumn::Date: return dateTimeText(record.startTime);
-    case ReportColumn::PhoneEntry: return record.entryName;
-    case ReportColumn::PhoneNo: return record.phoneNumber;
-    case ReportColumn::PhoneLine: return record.phoneLine;
-    case ReportColumn::CallType:
-        return record.callType.empty() ? std::string(kCallTypeNotAvailable) : record.callType;
-    case ReportColumn::CallTime: return durationText(record.duration);
-    case ReportColumn::CallCost: return FormatCurrency(record.cost, conventions_);
-    }
-    return {};
+    std::string result;
+    text(record, column, result);
+    return result;
 }
 
 ReportCells ReportCellFormatter::cells(const CallRecord& record) const {
     ReportCells result;
-    for (int c = 0; c < kReportColumnCount; ++c)
-        result[c] = text(record, static_cast<ReportColumn>(c));
+    cells(record, result);
     return result;
+}
+
+void ReportCellFormatter::cells(const CallRecord& record, ReportCells& into) const {
+    for (int c = 0; c < kReportColumnCount; ++c)
+        text(record, static_cast<ReportColumn>(c), into[c]);
 }
 
 } // namespace tollwick

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "calllog/call_record.h"
@@ -61,16 +62,22 @@ public:
 
     std::string text(const CallRecord& record, ReportColumn column) const;
     ReportCells cells(const CallRecord& record) const;
+    // The same texts written over `into`, whose strings keep their room.
+    void text(const CallRecord& record, ReportColumn column, std::string& into) const;
+    void cells(const CallRecord& record, ReportCells& into) const;
 
 private:
     // DateTimeText made of the date's and the time's texts, each formatted
     // once: the last day's, and every time of day met so far.
-    std::string dateTimeText(DateTime value) const;
+    void dateTimeText(DateTime value, std::string& into) const;
+    // FormatCurrency, each amount formatted once while few have been met.
+    void currencyText(float amount, std::string& into) const;
 
     MonetaryConventions conventions_;
-    mutable int lastDay_ = -1; // year * 10000 + month * 100 + day
+    mutable long long lastDay_ = 0; // in wall-clock days from 1970
     mutable std::string lastDayText_;
-    mutable std::vector<std::string> timeTexts_; // by second of the day
+    mutable std::vector<std::string> timeTexts_;                      // by second of the day
+    mutable std::unordered_map<uint32_t, std::string> currencyTexts_; // by the amount's bits
 };
 
 } // namespace tollwick

@@ -1,5 +1,11 @@
 #include "reporting/report_output.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 namespace tollwick {
 namespace {
 
@@ -23,13 +29,89 @@ void appendLine(std::string& out, const ReportCells& cells, char separator, Fiel
     out += "\r\n";
 }
 
+// Lines kept in blocks that never move, each line whole in one block.
+class KeptLines {
+public:
+    void add(std::string_view line) {
+        if (line.size() > room_) {
+            const size_t size = std::max(kBlockBytes, line.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            free_ = blocks_.back().get();
+            room_ = size;
+        }
+        std::memcpy(free_, line.data(), line.size());
+        lines_.emplace_back(free_, line.size());
+        free_ += line.size();
+        room_ -= line.size();
+    }
+    std::string_view operator[](size_t i) const { return lines_[i]; }
+
+private:
+    static constexpr size_t kBlockBytes = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<std::string_view> lines_;
+    char* free_ = nullptr;
+    size_t room_ = 0;
+};
+
+// The line of a record as appendLine makes it of its cells, the logged texts
+// taken from the record as they are, the others made in `scratch`.
+template <typename Field>
+void appendRecordLine(std::string& out, const CallRecord& record,
+                      const ReportCellFormatter& formatter, std::string& scratch, char separator,
+                      Field field) {
+    for (int c = 0; c < kReportColumnCount; ++c) {
+        if (c) out += separator;
+        const auto column = static_cast<ReportColumn>(c);
+        if (!IsFormattedColumn(column)) {
+            field(out, LoggedText(record, column));
+            continue;
+        }
+        formatter.text(record, column, scratch);
+        field(out, column == ReportColumn::CallTime ? withoutLeadingBlanks(scratch)
+                                                    : std::string_view(scratch));
+    }
+    out += "\r\n";
+}
+
+void appendRecordLine(std::string& out, ReportFormat format, const CallRecord& record,
+                      const ReportCellFormatter& formatter, std::string& scratch) {
+    switch (format) {
+    case ReportFormat::Tsv:
+        appendRecordLine(out, record, formatter, scratch, '\t', AppendTsvField);
+        break;
+    case ReportFormat::Csv:
+        appendRecordLine(out, record, formatter, scratch, ',', AppendCsvField);
+        break;
+    }
+}
+
+void appendHeader(std::string& out, ReportFormat format) {
+    if (format != ReportFormat::Csv) return;
+    ReportCells header;
+    for (int c = 0; c < kReportColumnCount; ++c) header[c] = kReportHeaders[c];
+    appendLine(out, header, ',', AppendCsvField);
+}
+
 } // namespace
 
 void AppendTsvField(std::string& out, std::string_view text) {
     const size_t at = out.size();
     out += text;
-    for (size_t i = at; i < out.size(); ++i)
-        if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    char* c = out.data() + at;
+    char* const end = out.data() + out.size();
+    const auto blank = [](char& b) {
+        if (b == '\t' || b == '\r' || b == '\n') b = ' ';
+    };
+    // Eight bytes at a time: only a word with a byte below 14 can hold one.
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    for (; end - c >= 8; c += 8) {
+        uint64_t word;
+        std::memcpy(&word, c, sizeof word);
+        if ((word - 14 * kOnes) & ~word & (kOnes << 7))
+            for (int i = 0; i < 8; ++i) blank(c[i]);
+    }
+    for (; c != end; ++c) blank(*c);
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {
@@ -64,24 +146,50 @@ void WriteReportText(ReportFormat format, const ReportHistory& history, const Re
                      const std::function<void(std::string_view)>& write) {
     if (rows.empty()) return;
     std::string out;
-    if (format == ReportFormat::Csv) {
-        ReportCells header;
-        for (int c = 0; c < kReportColumnCount; ++c) header[c] = kReportHeaders[c];
-        appendLine(out, header, ',', AppendCsvField);
-    }
+    appendHeader(out, format);
+    std::string scratch;
     for (const uint32_t index : rows) {
-        const CallRecord& record = history.records()[index];
-        const ReportCells cells = formatter.cells(record);
-        switch (format) {
-        case ReportFormat::Tsv: AppendExportLine(out, cells); break;
-        case ReportFormat::Csv: appendLine(out, cells, ',', AppendCsvField); break;
-        }
+        appendRecordLine(out, format, history.records()[index], formatter, scratch);
         if (out.size() >= kPieceBytes) {
             write(out);
             out.clear();
         }
     }
     if (!out.empty()) write(out);
+}
+
+LogReadResult WriteLogReportText(const std::string& logPath, ReportFormat format,
+                                 const ReportFilter& filter, DateTime now, int sortColumn,
+                                 bool ascending, const ReportCellFormatter& formatter,
+                                 const std::function<void(std::string_view)>& write) {
+    KeptLines lines;
+    ReportSortKeys keys(sortColumn);
+    uint32_t count = 0;
+    std::string line;
+    std::string scratch;
+    const bool all =
+        filter.period == ReportPeriod::AllEntries && !filter.fromDate && !filter.toDate;
+    const LogReadResult read = ReadCallLog(logPath, [&](CallRecord& record, LogWalker&) {
+        if (!all && !filter.passes(record.startTime, now)) return;
+        line.clear();
+        appendRecordLine(line, format, record, formatter, scratch);
+        lines.add(line);
+        keys.add(record, count++);
+    });
+    if (read.status == LogReadResult::Status::Missing ||
+        read.status == LogReadResult::Status::Unreadable || count == 0)
+        return read;
+    std::string out;
+    appendHeader(out, format);
+    for (const uint32_t index : keys.order(ascending)) {
+        out += lines[index];
+        if (out.size() >= kPieceBytes) {
+            write(out);
+            out.clear();
+        }
+    }
+    if (!out.empty()) write(out);
+    return read;
 }
 
 } // namespace tollwick

@@ -36,4 +36,13 @@ void WriteReportText(ReportFormat format, const ReportHistory& history, const Re
                      const ReportCellFormatter& formatter,
                      const std::function<void(std::string_view)>& write);
 
+// The text WriteReportText gives for the rows of a log file that pass the
+// filter, in the order of a column, made while the log is read: each passing
+// call's line is kept, not the call, so that far less than the calls' records
+// is held. Nothing is written for a log that is missing or cannot be read.
+LogReadResult WriteLogReportText(const std::string& logPath, ReportFormat format,
+                                 const ReportFilter& filter, DateTime now, int sortColumn,
+                                 bool ascending, const ReportCellFormatter& formatter,
+                                 const std::function<void(std::string_view)>& write);
+
 } // namespace tollwick

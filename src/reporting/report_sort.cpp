@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -28,57 +30,19 @@ uint64_t orderedBits(double value) {
     return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// A row's record and the key it sorts by, ascending sense.
-struct KeyedRow {
-    uint64_t key;
-    uint32_t index;
-};
-
-// Text keys are the ranks of the distinct texts in byte order.
-void rankTexts(std::vector<KeyedRow>& keyed, const std::vector<CallRecord>& records,
-               ReportColumn column) {
-    std::unordered_map<std::string_view, uint32_t> ids;
-    std::vector<std::string_view> texts;
-    std::string_view last;
-    uint32_t lastId = 0;
-    for (KeyedRow& k : keyed) {
-        const std::string_view text = LoggedText(records[k.index], column);
-        if (texts.empty() || text != last) {
-            const auto [it, added] = ids.try_emplace(text, static_cast<uint32_t>(texts.size()));
-            if (added) texts.push_back(text);
-            last = text;
-            lastId = it->second;
-        }
-        k.key = lastId;
-    }
-    std::vector<uint32_t> order(texts.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t x, uint32_t y) { return texts[x] < texts[y]; });
-    std::vector<uint64_t> rank(texts.size());
-    for (uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
-    for (KeyedRow& k : keyed) k.key = rank[k.key];
-}
-
-void keyRows(std::vector<KeyedRow>& keyed, const std::vector<CallRecord>& records,
-             ReportColumn column) {
+// The key a record sorts by in a numeric column, ascending sense.
+uint64_t numericKey(const CallRecord& record, ReportColumn column) {
     switch (column) {
     case ReportColumn::Date:
         // The most recent first.
-        for (KeyedRow& k : keyed) k.key = orderedBits(-linearDays(records[k.index].startTime));
-        return;
-    case ReportColumn::CallTime:
+        return orderedBits(-linearDays(record.startTime));
+    case ReportColumn::CallTime: {
         // By the whole seconds the row shows, so that calls of one length are
         // equal; a row that shows no time sorts lowest.
-        for (KeyedRow& k : keyed) {
-            const std::optional<long long> seconds = ShownSeconds(records[k.index].duration);
-            k.key = seconds ? orderedBits(static_cast<double>(*seconds)) : 0;
-        }
-        return;
-    case ReportColumn::CallCost:
-        for (KeyedRow& k : keyed) k.key = orderedBits(records[k.index].cost);
-        return;
-    default: rankTexts(keyed, records, column);
+        const std::optional<long long> seconds = ShownSeconds(record.duration);
+        return seconds ? orderedBits(static_cast<double>(*seconds)) : 0;
+    }
+    default: return orderedBits(record.cost);
     }
 }
 
@@ -92,6 +56,77 @@ int CompareStartTimes(const CallRecord& a, const CallRecord& b) {
     return 0;
 }
 
+// Text keys are the ranks of the distinct texts in byte order: each text is
+// given an id when first met, ranked once all are in.
+struct ReportSortKeys::Texts {
+    std::deque<std::string> owned; // each distinct text once, never moved
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<std::string_view> texts; // by id
+    std::string_view last;
+    uint32_t lastId = 0;
+
+    uint32_t idOf(std::string_view text) {
+        if (!texts.empty() && text == last) return lastId;
+        auto it = ids.find(text);
+        if (it == ids.end()) {
+            const std::string_view kept = owned.emplace_back(text);
+            it = ids.emplace(kept, static_cast<uint32_t>(texts.size())).first;
+            texts.push_back(kept);
+        }
+        last = it->first;
+        return lastId = it->second;
+    }
+    std::vector<uint64_t> ranks() const {
+        std::vector<uint32_t> order(texts.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t x, uint32_t y) { return texts[x] < texts[y]; });
+        std::vector<uint64_t> rank(texts.size());
+        for (uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+        return rank;
+    }
+};
+
+ReportSortKeys::ReportSortKeys(int column) : column_(column) {
+    if (column >= 0 && column < kReportColumnCount &&
+        !IsFormattedColumn(static_cast<ReportColumn>(column)))
+        texts_ = std::make_unique<Texts>();
+}
+
+ReportSortKeys::~ReportSortKeys() = default;
+
+void ReportSortKeys::add(const CallRecord& record, uint32_t index) {
+    const auto column = static_cast<ReportColumn>(column_);
+    uint64_t key = 0;
+    if (texts_)
+        key = texts_->idOf(LoggedText(record, column));
+    else if (column_ >= 0 && column_ < kReportColumnCount)
+        key = numericKey(record, column);
+    keyed_.push_back({key, index});
+}
+
+ReportRows ReportSortKeys::order(bool ascending) {
+    if (texts_) {
+        const std::vector<uint64_t> rank = texts_->ranks();
+        for (KeyedRow& k : keyed_) k.key = rank[k.key];
+    }
+    // Descending turns the keys round, not the rows: rows with equal keys
+    // stay in file order both ways.
+    if (!ascending && column_ >= 0 && column_ < kReportColumnCount)
+        for (KeyedRow& k : keyed_) k.key = ~k.key;
+    const auto before = [](const KeyedRow& x, const KeyedRow& y) {
+        return x.key != y.key ? x.key < y.key : x.index < y.index;
+    };
+    // A log's calls mostly come in time order: by date they are often in
+    // order already, or in the reverse one.
+    if (!std::is_sorted(keyed_.begin(), keyed_.end(), before))
+        std::sort(keyed_.begin(), keyed_.end(), before);
+    ReportRows rows(keyed_.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed_[i].index;
+    std::vector<KeyedRow>().swap(keyed_);
+    return rows;
+}
+
 void SortReportRows(ReportRows& rows, const std::vector<CallRecord>& records, int column,
                     bool ascending) {
     if (column < 0 || column >= kReportColumnCount) {
@@ -99,17 +134,10 @@ void SortReportRows(ReportRows& rows, const std::vector<CallRecord>& records, in
         return;
     }
     // Each key is made once and the sort moves small pairs, not the records.
-    std::vector<KeyedRow> keyed(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) keyed[i].index = rows[i];
-    keyRows(keyed, records, static_cast<ReportColumn>(column));
-    // Descending turns the keys round, not the rows: rows with equal keys
-    // stay in file order both ways.
-    if (!ascending)
-        for (KeyedRow& k : keyed) k.key = ~k.key;
-    std::sort(keyed.begin(), keyed.end(), [](const KeyedRow& x, const KeyedRow& y) {
-        return x.key != y.key ? x.key < y.key : x.index < y.index;
-    });
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = keyed[i].index;
+    ReportSortKeys keys(column);
+    keys.reserve(rows.size());
+    for (const uint32_t index : rows) keys.add(records[index], index);
+    rows = keys.order(ascending);
 }
 
 } // namespace tollwick

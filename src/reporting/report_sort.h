@@ -8,6 +8,7 @@
 // descending alike, so one choice always gives one order.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "calllog/call_record.h"
@@ -23,5 +24,31 @@ int CompareStartTimes(const CallRecord& a, const CallRecord& b);
 // Sorts the rows by a column 0..6; another column puts them in file order.
 void SortReportRows(ReportRows& rows, const std::vector<CallRecord>& records, int column,
                     bool ascending);
+
+// The same order made one record at a time, for rows whose records are not
+// kept: each is added with its index into the log's records (ties go by it).
+class ReportSortKeys {
+public:
+    // column 0..6; another one orders by index alone.
+    explicit ReportSortKeys(int column);
+    ~ReportSortKeys();
+    ReportSortKeys(const ReportSortKeys&) = delete;
+    ReportSortKeys& operator=(const ReportSortKeys&) = delete;
+
+    void reserve(size_t rows) { keyed_.reserve(rows); }
+    void add(const CallRecord& record, uint32_t index);
+    // The indexes added, in the report's order.
+    ReportRows order(bool ascending);
+
+private:
+    struct Texts;
+    struct KeyedRow {
+        uint64_t key;
+        uint32_t index;
+    };
+    int column_;
+    std::vector<KeyedRow> keyed_;
+    std::unique_ptr<Texts> texts_; // a text column's distinct texts
+};
 
 } // namespace tollwick

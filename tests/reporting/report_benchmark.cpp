@@ -105,5 +105,21 @@ void BM_WriteReportText(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteReportText)->Unit(benchmark::kMillisecond);
 
+// tollwick-cli report: the rows' text made while the log is read.
+void BM_WriteLogReportText(benchmark::State& state) {
+    const std::string& path = test::BigCallLog();
+    const ReportCellFormatter formatter;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        const LogReadResult read =
+            WriteLogReportText(path, ReportFormat::Tsv, {}, now(), 0, true, formatter,
+                               [&bytes](std::string_view piece) { bytes += piece.size(); });
+        if (!read.ok()) state.SkipWithError("log not whole");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_WriteLogReportText)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace tollwick

@@ -305,5 +305,54 @@ TEST(ReportText, WrittenInPiecesIsTheWholeText) {
     }
 }
 
+// The report made as the log is read is the text of the rows held in
+// memory, for every column both ways, each filter and both formats, also of a
+// damaged log (its whole records) and of one whose rows are all filtered out.
+TEST(ReportText, MadeWhileTheLogIsReadIsTheTextOfTheRowsHeld) {
+    test::TempDir dir;
+    const std::string path = dir.file("Tollwick.log");
+    std::vector<CallRecord> calls = FiveCalls();
+    for (int i = 0; i < 2000; ++i)
+        calls.push_back(ReportCall(i % 3 ? "Demon" : "Zen\tTab", At(1 + i % 28, i % 24, i % 60),
+                                   (i * 37) % 5000, 0.01f * float(i % 300),
+                                   i % 5 ? "Local Call" : "National, \"Call\""));
+    calls[7].startTime = DateTime::invalid();
+    const std::string bytes = EncodeRecords(calls);
+    ASSERT_TRUE(WriteFileAtomically(path, bytes.substr(0, 500) + "stray" + bytes.substr(500)));
+
+    ReportHistory history;
+    const LogReadResult held = history.load(path, false);
+    ASSERT_EQ(held.status, LogReadResult::Status::Damaged);
+    ReportFilter today, dates;
+    today.period = ReportPeriod::Today;
+    dates.fromDate = At(3, 0);
+    dates.toDate = At(9, 0);
+    const ReportCellFormatter formatter(MonetaryConventions::plain());
+    for (const ReportFilter& filter : {ReportFilter{}, today, dates})
+        for (const DateTime now : {At(16, 20), DateTime::fromFields(2001, 1, 1)})
+            for (int column = 0; column <= kReportColumnCount; ++column)
+                for (const bool ascending : {true, false})
+                    for (const ReportFormat format : {ReportFormat::Tsv, ReportFormat::Csv}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "column " << column << " ascending " << ascending
+                                     << " period " << int(filter.period));
+                        const ReportRows rows =
+                            ReportRowsFor(history, filter, now, column, ascending);
+                        std::string made;
+                        const LogReadResult read = WriteLogReportText(
+                            path, format, filter, now, column, ascending, formatter,
+                            [&](std::string_view piece) { made += piece; });
+                        EXPECT_EQ(read.records, held.records);
+                        EXPECT_EQ(read.message, held.message);
+                        ASSERT_EQ(made, ReportText(format, history, rows, formatter));
+                    }
+    std::string none;
+    const LogReadResult missing =
+        WriteLogReportText(dir.file("none.log"), ReportFormat::Csv, {}, At(16, 20), 0, true,
+                           formatter, [&](std::string_view piece) { none += piece; });
+    EXPECT_EQ(missing.status, LogReadResult::Status::Missing);
+    EXPECT_TRUE(none.empty());
+}
+
 } // namespace
 } // namespace tollwick

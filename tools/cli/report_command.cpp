@@ -235,6 +235,19 @@ std::string repriceText(const ReportHistory& history, const ReportRows& rows,
     return out;
 }
 
+// Says why a log gave no report at all.
+bool readFailed(const LogReadResult& read, const std::string& path, std::ostream& err) {
+    if (read.status == LogReadResult::Status::Missing) {
+        err << kName << "no call log at " << path << "\n";
+        return true;
+    }
+    if (read.status == LogReadResult::Status::Unreadable) {
+        err << kName << read.message << "\n";
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
@@ -261,32 +274,31 @@ int RunReportCommand(const Args& args, std::ostream& out, std::ostream& err) {
     }
     if (months) o.filter.billStartDay = GetBillStartDay(*store, GetCurrentPhoneLine(*store, false));
 
-    ReportHistory history;
-    // No output shows a call's cost breakdown.
-    const LogReadResult read = history.load(path, false);
-    if (read.status == LogReadResult::Status::Missing) {
-        err << kName << "no call log at " << path << "\n";
-        return 2;
-    }
-    if (read.status == LogReadResult::Status::Unreadable) {
-        err << kName << read.message << "\n";
-        return 2;
-    }
     // The report's default order is ascending by date: the newest call first.
-    const ReportRows rows =
-        ReportRowsFor(history, o.filter, Clock::current().now(), o.sortColumn, !o.reverse);
+    const DateTime now = Clock::current().now();
     const ReportCellFormatter formatter;
-    if (o.summary)
-        out << summaryText(history, rows, *o.summary, o.format);
-    else if (repricer)
-        out << repriceText(history, rows, formatter, *repricer, repriceName, o.format);
-    else if (o.format == OutputFormat::Json)
-        writeJsonLines(history, rows, formatter, out);
-    else
-        WriteReportText(o.format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Tsv,
-                        history, rows, formatter, [&out](std::string_view piece) {
-                            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                        });
+    LogReadResult read;
+    if (!o.summary && !repricer && o.format != OutputFormat::Json) {
+        // The rows' lines are made as the log is read; no call is kept.
+        read = WriteLogReportText(
+            path, o.format == OutputFormat::Csv ? ReportFormat::Csv : ReportFormat::Tsv, o.filter,
+            now, o.sortColumn, !o.reverse, formatter, [&out](std::string_view piece) {
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            });
+        if (readFailed(read, path, err)) return 2;
+    } else {
+        ReportHistory history;
+        // No output shows a call's cost breakdown.
+        read = history.load(path, false);
+        if (readFailed(read, path, err)) return 2;
+        const ReportRows rows = ReportRowsFor(history, o.filter, now, o.sortColumn, !o.reverse);
+        if (o.summary)
+            out << summaryText(history, rows, *o.summary, o.format);
+        else if (repricer)
+            out << repriceText(history, rows, formatter, *repricer, repriceName, o.format);
+        else
+            writeJsonLines(history, rows, formatter, out);
+    }
     if (read.ok()) return 0;
     // The rows of every whole record are shown, also of those after the damage.
     err << kName << path << ": " << read.message << " (" << read.records
