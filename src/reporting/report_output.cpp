@@ -29,6 +29,9 @@ void appendLine(std::string& out, const ReportCells& cells, char separator, Fiel
     out += "\r\n";
 }
 
+// Records read before the lists are sized for the whole file.
+constexpr size_t kSizingRecords = 256;
+
 // Lines kept in blocks that never move, each line whole in one block.
 class KeptLines {
 public:
@@ -45,6 +48,7 @@ public:
         room_ -= line.size();
     }
     std::string_view operator[](size_t i) const { return lines_[i]; }
+    void reserve(size_t lines) { lines_.reserve(lines); }
 
 private:
     static constexpr size_t kBlockBytes = 1 << 20;
@@ -169,7 +173,15 @@ LogReadResult WriteLogReportText(const std::string& logPath, ReportFormat format
     std::string scratch;
     const bool all =
         filter.period == ReportPeriod::AllEntries && !filter.fromDate && !filter.toDate;
-    const LogReadResult read = ReadCallLog(logPath, [&](CallRecord& record, LogWalker&) {
+    size_t seen = 0;
+    const LogReadResult read = ReadCallLog(logPath, [&](CallRecord& record, LogWalker& walker) {
+        // Room for every row of the file at the size of the first records,
+        // so that the lists are not grown by copying.
+        if (++seen == kSizingRecords && all && walker.recordOffset() > 0) {
+            const uint64_t rows = walker.size() / walker.recordOffset() * kSizingRecords;
+            lines.reserve(static_cast<size_t>(rows + rows / 32 + 64));
+            keys.reserve(static_cast<size_t>(rows + rows / 32 + 64));
+        }
         if (!all && !filter.passes(record.startTime, now)) return;
         line.clear();
         appendRecordLine(line, format, record, formatter, scratch);
