@@ -50,19 +50,17 @@ driver press "$details" Cancel || fail "cannot press Cancel in Call Details"
 driver gone "$details" || fail "Call Details did not close"
 main_visible || fail "the main window went with Call Details"
 
-driver press Tollwick About || fail "cannot press About"
-driver wait "About Tollwick" || fail "no About box"
-expect_frame "About Tollwick" no
-shot frames-03-about
-keys_into '^About Tollwick$' key Escape || fail "cannot leave the About box"
-driver gone "About Tollwick" || fail "the About box did not close"
-
-driver press Tollwick Settings || fail "cannot press Settings"
-driver wait "Tollwick Settings" || fail "no Settings dialog"
-expect_frame "Tollwick Settings" no
-shot frames-04-settings
-keys_into '^Tollwick Settings$' key Escape || fail "cannot leave Settings"
-driver gone "Tollwick Settings" || fail "Settings did not close"
+# Opens a dialog from the main window, checks its frame and leaves it by Escape.
+frame_without_minimise() { # button, title, screenshot
+  driver press Tollwick "$1" || fail "cannot press $1"
+  driver wait "$2" || fail "no $2 window"
+  expect_frame "$2" no
+  shot "$3"
+  keys_into "^$2\$" key Escape || fail "cannot leave $2"
+  driver gone "$2" || fail "$2 did not close"
+}
+frame_without_minimise About "About Tollwick" frames-03-about
+frame_without_minimise Settings "Tollwick Settings" frames-04-settings
 
 step "A message box has no minimise either"
 driver press Tollwick Status || fail "cannot press Status"
