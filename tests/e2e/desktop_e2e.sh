@@ -55,14 +55,7 @@ sleep 3 # two heartbeats: both calls are being timed
 step "Status shows a connection with its running duration"
 # Click the middle of the Status button, placed in dialog units (295, 62, 70, 30)
 # of the 373 x 181 window.
-main=$(xdotool search --onlyvisible --name '^Tollwick$' | head -n1)
-[ -n "$main" ] || fail "the main window is not shown"
-info=$(xwininfo -id "$main")
-wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-ww=$(sed -n 's/.*Width: *//p' <<<"$info")
-wh=$(sed -n 's/.*Height: *//p' <<<"$info")
-xdotool mousemove $((wx + ww * 330 / 373)) $((wy + wh * 77 / 181)) click 1
+click_main 330 77
 wait_for 10 visible '^(Home|Work)$' || fail "Status did not open the Connection Status dialog"
 sleep 1.5
 shot 05-connection-status

@@ -300,3 +300,16 @@ flat_rate() { # call type, rate, minimum [limit]
     printf '"LimitType"=dword:00000002\n"CostLimit"="%s"\n"CostRateLimitFlags"=dword:0000000f\n' "$4"
   fi
 } >>"$store"
+
+# Clicks the main window at (X, Y) of its 373 x 181 design.
+click_main() { # x y
+  local main info wx wy ww wh
+  main=$(xdotool search --onlyvisible --name '^Tollwick$' | head -n1)
+  [ -n "$main" ] || fail "the main window is not shown"
+  info=$(xwininfo -id "$main")
+  wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  ww=$(sed -n 's/.*Width: *//p' <<<"$info")
+  wh=$(sed -n 's/.*Height: *//p' <<<"$info")
+  xdotool mousemove $((wx + ww * $1 / 373)) $((wy + wh * $2 / 181)) click 1
+}

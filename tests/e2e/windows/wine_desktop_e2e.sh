@@ -132,18 +132,6 @@ tray_click() { # xdotool click arguments
   eval "$geometry"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click "$@"
 }
-# Clicks the main window at (X, Y) of its 373 x 181 design.
-click_main() { # x y
-  local main info wx wy ww wh
-  main=$(xdotool search --onlyvisible --name '^Tollwick$' | head -n1)
-  [ -n "$main" ] || fail "the main window is not shown"
-  info=$(xwininfo -id "$main")
-  wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  ww=$(sed -n 's/.*Width: *//p' <<<"$info")
-  wh=$(sed -n 's/.*Height: *//p' <<<"$info")
-  xdotool mousemove $((wx + ww * $1 / 373)) $((wy + wh * $2 / 181)) click 1
-}
 gone() { ! visible "$1"; }
 
 # Work is a Local Call whose cost limit (100.00) is far off, so that the
