@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,17 +50,16 @@ std::optional<std::pair<Instant, Instant>> readingsOf(DateTime local) {
 // them and needs no look-up at all.
 bool InStableWindow(long long low, long long high) {
     struct Window {
-        std::string zone;
+        std::uint64_t zone = 0;
         long long low = 0;
         long long high = -1;
     };
     thread_local Window known;
-    const char* tz = std::getenv("TZ");
-    const std::string_view zone = tz ? tz : "";
-    if (zone == known.zone && low >= known.low && high <= known.high) return true;
+    if (TimeZoneStamp() == known.zone && low >= known.low && high <= known.high) return true;
     const long long end = low + kShortSpan;
     if (high > end || UtcOffsetAt({low}) != UtcOffsetAt({end})) return false;
-    known = {std::string(zone), low, end};
+    // Read after the look-ups, which may be the first reading of the zone.
+    known = {TimeZoneStamp(), low, end};
     return true;
 }
 

@@ -197,7 +197,7 @@ LimitProjection ProjectLimit(const RateSchedule& schedule, float storedCost, Tim
 LimitProjection ProjectRunningCalls(ConfigStore& store, std::string_view callTypeKey,
                                     const std::vector<RunningCall>& calls, Moment now,
                                     ScheduleSource& schedules) {
-    const std::string line = GetCurrentPhoneLine(store, false);
+    const std::string line = schedules.CurrentLine(store);
     // Without a limit there is nothing to walk: the calls are not priced for it.
     const bool limited = !callTypeKey.empty() && schedules.Get(store, line, callTypeKey).HasLimit();
     std::vector<std::vector<CallSegment>> segments;
@@ -228,7 +228,7 @@ LimitProjection ProjectRunningCalls(ConfigStore& store, std::string_view callTyp
 PeriodTotals PeriodTotalsOfCalls(ConfigStore& store, std::string_view callTypeKey,
                                  const std::vector<RunningCall>& calls, Moment now,
                                  ScheduleSource& schedules) {
-    const std::string section = ScheduleSection(GetCurrentPhoneLine(store, false), callTypeKey);
+    const std::string section = ScheduleSection(schedules.CurrentLine(store), callTypeKey);
     const double storedCost = ReadAmountStoreText(store.readString(section, "TotalCost", "0.00"));
     const long long storedSeconds =
         ReadHoursStoreText(store.readString(section, "TotalHours", "0 0 0 0"))

@@ -13,11 +13,19 @@ const RateSchedule& LoadingScheduleSource::Get(ConfigStore& store, std::string_v
     return schedule_;
 }
 
+std::string ScheduleSource::CallTypeOf(ConfigStore& store, std::string_view entryName) {
+    return GetPhoneEntryCallType(store, entryName);
+}
+
+std::string ScheduleSource::CurrentLine(ConfigStore& store) {
+    return GetCurrentPhoneLine(store, false);
+}
+
 RunningCallCost PriceRunningCall(const RunningCall& call, ConfigStore& store, Moment now,
                                  ScheduleSource& schedules) {
     RunningCallCost result;
-    result.callTypeKey = GetPhoneEntryCallType(store, call.entryName);
-    result.phoneLineKey = GetCurrentPhoneLine(store, false);
+    result.callTypeKey = schedules.CallTypeOf(store, call.entryName);
+    result.phoneLineKey = schedules.CurrentLine(store);
     const RateSchedule& schedule = schedules.Get(store, result.phoneLineKey, result.callTypeKey);
 
     const auto start = call.startInstant ? call.startInstant : InstantOfLocal(call.startTime);

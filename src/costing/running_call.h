@@ -29,6 +29,10 @@ public:
     virtual ~ScheduleSource() = default;
     virtual const RateSchedule& Get(ConfigStore& store, std::string_view phoneLineKey,
                                     std::string_view callTypeKey) = 0;
+    // The call type key an entry is registered to, empty when none.
+    virtual std::string CallTypeOf(ConfigStore& store, std::string_view entryName);
+    // The current phone line's key.
+    virtual std::string CurrentLine(ConfigStore& store);
 };
 
 // Loads the schedule from the store afresh on every Get.

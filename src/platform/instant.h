@@ -4,6 +4,7 @@
 // time zone (TZ on POSIX, the system's zone on Windows).
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,11 @@ struct Instant {
 
 // The offset of local time from UTC in force at an instant, in seconds east.
 long long UtcOffsetAt(Instant t);
+
+// A mark of the zone local time is read in: it changes when another zone
+// comes in force (TZ read anew, or UseSystemTimeZoneNamed), so that readings
+// kept from local times can be checked cheaply.
+std::uint64_t TimeZoneStamp();
 
 // Windows reads local time in the system's zone and knows no TZ: this reads
 // it in a zone of the system's list instead, by its Windows name ("GMT

@@ -63,5 +63,24 @@ TEST(CachedScheduleSource, TheHeartbeatPricesATariffChangedWhileTheCallIsUp) {
     EXPECT_NEAR(PriceRunningCall(call, *store, At(0, 9, 10), cache).periodCost, 3.6f, 1e-6);
 }
 
+TEST(CachedScheduleSource, TheHeartbeatFollowsAnEntryMovedAndTheLineChangedWhileTheCallIsUp) {
+    auto store = ConfigStore::inMemory();
+    InitialisePhoneLines(*store);
+    SetPhoneEntryCallType(*store, "Work", "Local Call");
+    CachedScheduleSource cache;
+    const RunningCall call{"Work", At(0, 9, 0)};
+    EXPECT_EQ(PriceRunningCall(call, *store, At(0, 9, 10), cache).callTypeKey, "Local Call");
+
+    SetPhoneEntryCallType(*store, "Work", "National Call");
+    const RunningCallCost moved = PriceRunningCall(call, *store, At(0, 9, 10), cache);
+    EXPECT_EQ(moved.callTypeKey, "National Call");
+    UnregisterPhoneEntry(*store, "Work");
+    EXPECT_EQ(PriceRunningCall(call, *store, At(0, 9, 10), cache).callTypeKey, "");
+
+    store->writeString("", kCurrentPhoneLine, "PhoneLine2");
+    EXPECT_EQ(cache.CurrentLine(*store), "PhoneLine2");
+    EXPECT_EQ(PriceRunningCall(call, *store, At(0, 9, 10), cache).phoneLineKey, "PhoneLine2");
+}
+
 } // namespace
 } // namespace tollwick

@@ -1,7 +1,7 @@
 #include <array>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "platform/instant.h"
@@ -9,22 +9,39 @@
 namespace tollwick {
 namespace {
 
-// The heartbeat asks for the same few instants (each call's start, now) many
-// times a tick: the last answers are kept for as long as TZ reads the same.
-struct KeptOffsets {
-    static constexpr std::size_t kSize = 8;
-    std::string zone;
-    bool zoneSet = false;
-    std::array<long long, kSize> seconds{};
-    std::array<long long, kSize> offsets{};
-    std::size_t used = 0;
-    std::size_t next = 0;
+// What the C library took from the last reading of the zone (tzset, also run
+// by mktime when TZ changed): localtime_r answers by it and by nothing else.
+std::uint64_t ReadStamp() {
+    std::uint64_t stamp = 1469598103934665603ULL;
+    const auto mix = [&stamp](std::uint64_t value) { stamp = (stamp ^ value) * 1099511628211ULL; };
+    mix(reinterpret_cast<std::uintptr_t>(tzname[0]));
+    mix(reinterpret_cast<std::uintptr_t>(tzname[1]));
+    mix(static_cast<std::uint64_t>(timezone));
+    mix(static_cast<std::uint64_t>(daylight));
+    return stamp;
+}
 
-    bool SameZone(const char* tz) const { return tz ? zoneSet && zone == tz : !zoneSet; }
-    void Restart(const char* tz) {
-        zoneSet = tz != nullptr;
-        zone = tz ? tz : "";
-        used = next = 0;
+// The heartbeat asks for the same instants (each call's start, now, the ends
+// of its periods) many times a tick: answers are kept, one place for each
+// instant by its seconds, for as long as the zone stays the one read.
+struct KeptOffsets {
+    static constexpr std::size_t kSize = 64;
+    // An empty place reads as the lowest instant, whose offset (none: it has
+    // no local time) is the 0 kept with it.
+    static constexpr long long kEmpty = std::numeric_limits<long long>::min();
+    std::uint64_t stamp = 0;
+    std::array<long long, kSize> seconds;
+    std::array<long long, kSize> offsets{};
+
+    KeptOffsets() { seconds.fill(kEmpty); }
+    static std::size_t SlotOf(long long at) {
+        const auto mixed = static_cast<std::uint64_t>(at) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(mixed >> 58);
+    }
+    void Restart(std::uint64_t now) {
+        stamp = now;
+        seconds.fill(kEmpty);
+        offsets.fill(0);
     }
 };
 
@@ -37,17 +54,18 @@ long long LookUpOffset(long long seconds) {
 
 } // namespace
 
+std::uint64_t TimeZoneStamp() { return ReadStamp(); }
+
 long long UtcOffsetAt(Instant t) {
     thread_local KeptOffsets kept;
-    const char* tz = std::getenv("TZ");
-    if (!kept.SameZone(tz)) kept.Restart(tz);
-    for (std::size_t i = 0; i < kept.used; ++i)
-        if (kept.seconds[i] == t.seconds) return kept.offsets[i];
+    if (const std::uint64_t stamp = ReadStamp(); stamp != kept.stamp) kept.Restart(stamp);
+    const std::size_t slot = KeptOffsets::SlotOf(t.seconds);
+    if (kept.seconds[slot] == t.seconds) return kept.offsets[slot];
     const long long offset = LookUpOffset(t.seconds);
-    kept.seconds[kept.next] = t.seconds;
-    kept.offsets[kept.next] = offset;
-    kept.next = (kept.next + 1) % KeptOffsets::kSize;
-    if (kept.used < KeptOffsets::kSize) ++kept.used;
+    // The first look-up of all reads the zone: what was kept before is not of it.
+    if (const std::uint64_t stamp = ReadStamp(); stamp != kept.stamp) kept.Restart(stamp);
+    kept.seconds[slot] = t.seconds;
+    kept.offsets[slot] = offset;
     return offset;
 }
 

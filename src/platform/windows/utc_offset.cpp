@@ -1,3 +1,5 @@
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -15,6 +17,7 @@ constexpr long long kTicksPerSecond = 10'000'000;
 
 std::mutex zoneMutex;
 std::optional<TIME_ZONE_INFORMATION> chosenZone; // none: the system's
+std::atomic<std::uint64_t> zoneChanges{0};
 
 // The zone's rules as the registry keeps them (REG_TZI_FORMAT).
 struct RegistryZone {
@@ -57,10 +60,13 @@ long long UtcOffsetAt(Instant t) {
     return (TicksOf(localTime) - ticks) / kTicksPerSecond;
 }
 
+std::uint64_t TimeZoneStamp() { return zoneChanges.load(); }
+
 bool UseSystemTimeZoneNamed(const std::string& windowsName) {
     std::lock_guard<std::mutex> lock(zoneMutex);
     if (windowsName.empty()) {
         chosenZone.reset();
+        ++zoneChanges;
         return true;
     }
     const std::wstring key =
@@ -78,6 +84,7 @@ bool UseSystemTimeZoneNamed(const std::string& windowsName) {
     zone.StandardDate = rules.standardDate;
     zone.DaylightDate = rules.daylightDate;
     chosenZone = zone;
+    ++zoneChanges;
     return true;
 }
 

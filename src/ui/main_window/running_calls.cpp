@@ -25,13 +25,17 @@ std::vector<RunningCall> RunningCallsOf(CTollwickApp& app) {
 std::string FirstLimitTip(CTollwickApp& app, ScheduleSource& schedules) {
     const std::vector<RunningCall> calls = RunningCallsOf(app);
     ConfigStore& store = app.GetStore();
-    const Moment now = Clock::current().moment();
+    // Only a type with a limit can reach one.
+    const std::string line = schedules.CurrentLine(store);
     std::vector<std::string> types;
     for (const RunningCall& call : calls) {
-        std::string key = GetPhoneEntryCallType(store, call.entryName);
-        if (!key.empty() && std::find(types.begin(), types.end(), key) == types.end())
+        std::string key = schedules.CallTypeOf(store, call.entryName);
+        if (!key.empty() && std::find(types.begin(), types.end(), key) == types.end() &&
+            schedules.Get(store, line, key).HasLimit())
             types.push_back(std::move(key));
     }
+    if (types.empty()) return {};
+    const Moment now = Clock::current().moment();
     std::optional<LimitProjection> first;
     for (const std::string& key : types) {
         const LimitProjection p = ProjectRunningCalls(store, key, calls, now, schedules);
