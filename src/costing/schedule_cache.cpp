@@ -15,10 +15,18 @@ void CachedScheduleSource::Refresh(ConfigStore& store) {
 
 std::string CachedScheduleSource::CallTypeOf(ConfigStore& store, std::string_view entryName) {
     Refresh(store);
-    for (const KeptCallType& kept : callTypes_)
-        if (kept.entryName == entryName) return kept.callTypeKey;
+    // The calls are asked for in the same order every tick: the search starts
+    // after the last one found.
+    const std::size_t count = callTypes_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = (nextCallType_ + i) % count;
+        if (callTypes_[at].entryName != entryName) continue;
+        nextCallType_ = at + 1;
+        return callTypes_[at].callTypeKey;
+    }
     std::string key = ScheduleSource::CallTypeOf(store, entryName);
     callTypes_.push_back({std::string(entryName), key});
+    nextCallType_ = 0;
     return key;
 }
 

@@ -47,6 +47,7 @@ private:
     // searched faster than any key is built.
     std::vector<KeptSchedule> schedules_;
     std::vector<KeptCallType> callTypes_;
+    std::size_t nextCallType_ = 0;
     std::optional<std::string> line_;
 };
 

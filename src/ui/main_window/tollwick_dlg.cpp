@@ -502,7 +502,8 @@ void CTollwickDlg::CheckSlot(std::size_t slot, const Moment& now) {
 
     // The early warning is a notification of the tray, never a box.
     // The period's total counts every call of the type up now.
-    if (const int percent = GetWarnPercent(store); percent != 0 && priced.limitType != kNoLimit) {
+    if (const int percent = priced.limitType != kNoLimit ? GetWarnPercent(store) : 0;
+        percent != 0) {
         RunningCallCost period = priced;
         const PeriodTotals totals =
             PeriodTotalsOfCalls(store, priced.callTypeKey, RunningCallsOf(app_), now, *schedules_);
