@@ -67,6 +67,24 @@ TEST(Instant, TheOffsetFollowsTheZoneInForce) {
     EXPECT_EQ(UtcOffsetAt(summer), 3600);
 }
 
+// Two zones with the same names and offsets today differ in their past.
+TEST(Instant, TheOffsetFollowsAZoneOfTheSameNames) {
+    const Instant warTime = Utc(1945, 6, 1, 12, 0);
+    {
+        // Only zones with their history: Windows keeps none.
+        test::ScopedTimeZone paris("Europe/Paris");
+        if (!paris.active()) GTEST_SKIP() << "no such zone here";
+    }
+    {
+        test::ScopedTimeZone berlin("Europe/Berlin");
+        EXPECT_EQ(UtcOffsetAt(warTime), 3 * 3600);
+        EXPECT_EQ(LocalDateTimeOf(warTime), DateTime::fromFields(1945, 6, 1, 15, 0));
+    }
+    test::ScopedTimeZone paris("Europe/Paris");
+    EXPECT_EQ(UtcOffsetAt(warTime), 2 * 3600);
+    EXPECT_EQ(LocalDateTimeOf(warTime), DateTime::fromFields(1945, 6, 1, 14, 0));
+}
+
 TEST(ManualClock, MovesOnInTrueSecondsAcrossAChange) {
     test::ScopedTimeZone london("Europe/London");
     ManualClock clock(DateTime::fromFields(2024, 10, 27, 1, 50)); // the first 01:50

@@ -9,8 +9,10 @@
 namespace tollwick {
 namespace {
 
-// What the C library took from the last reading of the zone (tzset, also run
-// by mktime when TZ changed): localtime_r answers by it and by nothing else.
+// What the C library holds of the zone in force: its names (set when the zone
+// is read, by tzset or by mktime after TZ changed, and by each look-up) and
+// offsets. Another zone shows in them; a change back and forth between the
+// names of one zone only costs look-ups again.
 std::uint64_t ReadStamp() {
     std::uint64_t stamp = 1469598103934665603ULL;
     const auto mix = [&stamp](std::uint64_t value) { stamp = (stamp ^ value) * 1099511628211ULL; };
