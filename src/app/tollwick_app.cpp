@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -66,6 +67,7 @@ CTollwickApp::~CTollwickApp() {
     // The monitor's callbacks point here; the monitor goes first.
     events_.reset();
     monitor_.reset();
+    remoteChanges_.reset();
     if (theApp == this) theApp = nullptr;
 }
 
@@ -134,6 +136,7 @@ CTollwickApp::StartResult CTollwickApp::StartUp(const QStringList& arguments,
     // stored with them.
     remoteAccess_ = environment.remoteAccess ? std::move(environment.remoteAccess)
                                              : CreateRemoteAccessFromEnvironment();
+    WatchRemoteChanges();
     monitor_ = std::make_unique<CConnectionMonitor>(remoteAccess_.get());
     ResumeRunningCalls();
     // The printer-settings path joins the log path here.
@@ -333,6 +336,15 @@ void CTollwickApp::SetSlotWarned(std::size_t slot, bool warned) {
 ConfigStore& CTollwickApp::GetStore() {
     if (!store_) store_ = ConfigStore::inMemory();
     return *store_;
+}
+
+void CTollwickApp::WatchRemoteChanges() {
+    const NativeHandle handle = remoteAccess_ ? remoteAccess_->TakeChangeHandle() : kNoHandle;
+    if (handle == kNoHandle) return;
+    remoteChanges_ =
+        std::make_unique<QSocketNotifier>(static_cast<qintptr>(handle), QSocketNotifier::Read);
+    connect(remoteChanges_.get(), &QSocketNotifier::activated, this,
+            [this] { remoteAccess_->OnChangeReady(); });
 }
 
 CConnectionMonitor& CTollwickApp::GetMonitor() {

@@ -29,6 +29,7 @@
 #include "store/general_settings.h"
 
 class QDialog;
+class QSocketNotifier;
 
 namespace tollwick {
 
@@ -188,12 +189,16 @@ private:
     // were up go on or are logged.
     void ResumeRunningCalls();
     void NoteCallsLoggedAtLastSeen(std::size_t count);
+    // The event loop tells the backend when its view may have changed, so
+    // that an idle poll need not look.
+    void WatchRemoteChanges();
 
     InstanceLock lock_;
     std::vector<std::string> steps_;
     std::unique_ptr<ConfigStore> store_;
     std::optional<StoreBatch> startUpChanges_; // open from StartUp to FinishStartUp
     std::unique_ptr<RemoteAccess> remoteAccess_;
+    std::unique_ptr<QSocketNotifier> remoteChanges_; // on remoteAccess_'s handle
     std::unique_ptr<CConnectionMonitor> monitor_;
     std::unique_ptr<ConnectionEvents> events_;
     std::shared_ptr<CallLogAppender> logAppender_;

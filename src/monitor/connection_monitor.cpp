@@ -185,9 +185,13 @@ void CConnectionMonitor::Poll() {
 
     for (auto& tracked : table_) tracked.entry->seenThisPoll = 0;
 
+    RemoteConnectionStatus status; // one for the poll, so that its texts keep their room
     for (const RemoteConnectionInfo& info : std::span(buffer).first(count)) {
         const ConnectionHandle handle = info.handle;
-        RemoteConnectionStatus status;
+        status.state = remote_state::kOpenPort;
+        status.error = 0;
+        status.deviceType.clear();
+        status.deviceName.clear();
         const uint32_t statusResult = access_->GetConnectStatus(handle, status);
         std::ptrdiff_t index = IndexOf(handle);
         if (statusResult != remote_error::kSuccess) {

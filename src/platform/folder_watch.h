@@ -4,9 +4,13 @@
 // kernel's change notification is used; nothing is listed or stat-ed. Where a
 // watch cannot be had (no notification, no folder yet) the answer is Unknown
 // and the caller looks for itself; every look tries to set the watch again.
+// A caller with an event loop may wait on the watch's handle instead, so that
+// a look makes no system call while nothing has happened.
 
 #include <memory>
 #include <string>
+
+#include "platform/native_handle.h"
 
 namespace tollwick {
 
@@ -30,6 +34,14 @@ public:
     FolderChange Check();
     bool Watching() const;
 
+    // The handle the caller's event loop waits on from now on, calling
+    // Collect() whenever it is ready (readable); Check() then reads nothing
+    // itself. kNoHandle where the system gives no such handle (Windows, or no
+    // notification): Check() goes on looking for itself.
+    NativeHandle TakeWaitHandle();
+    // Takes in what the system has told since the last look, for the next Check().
+    void Collect();
+
 private:
     struct Native; // the system's notification state
 
@@ -39,7 +51,8 @@ private:
     std::string path_;
     std::string suffix_;
     std::unique_ptr<Native> native_;
-    bool fresh_ = false; // set since the last look
+    bool fresh_ = false;  // set since the last look
+    bool waited_ = false; // the caller collects when the handle is ready
 };
 
 } // namespace tollwick

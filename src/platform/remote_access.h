@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/instant.h"
+#include "platform/native_handle.h"
 
 namespace tollwick {
 
@@ -100,6 +101,12 @@ public:
     // system, taken at the first of them.
     virtual void BeginPoll() {}
     virtual void EndPoll() {}
+    // A handle the caller's event loop waits on from now on, calling
+    // OnChangeReady() whenever it is ready (readable): polls then look at the
+    // system only after it was. kNoHandle: the backend has none, polls look
+    // for themselves.
+    virtual NativeHandle TakeChangeHandle() { return kNoHandle; }
+    virtual void OnChangeReady() {}
 };
 
 } // namespace tollwick

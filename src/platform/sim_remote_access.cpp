@@ -49,18 +49,23 @@ const std::vector<sim::SimConnection>& SimRemoteAccess::Connections() {
 
 uint32_t SimRemoteAccess::EnumConnections(std::span<RemoteConnectionInfo> buffer,
                                           std::size_t& count) {
+    const std::vector<sim::SimConnection>& all = Connections();
+    count = 0;
+    if (all.empty()) return remote_error::kSuccess; // nothing to read the clock for
     const int64_t now = Now();
-    std::vector<RemoteConnectionInfo> listed;
-    for (const sim::SimConnection& c : Connections()) {
+    for (const sim::SimConnection& c : all) {
         if (!sim::SimStateAt(c, now)) continue; // released
-        listed.push_back({c.handle, c.entryName.substr(0, kMaxEntryName),
-                          c.deviceType.substr(0, kMaxDeviceType),
-                          c.deviceName.substr(0, kMaxDeviceName)});
+        if (count < buffer.size()) {
+            // Assigned in place: the caller's buffer keeps its texts' room.
+            RemoteConnectionInfo& info = buffer[count];
+            info.handle = c.handle;
+            info.entryName.assign(c.entryName, 0, kMaxEntryName);
+            info.deviceType.assign(c.deviceType, 0, kMaxDeviceType);
+            info.deviceName.assign(c.deviceName, 0, kMaxDeviceName);
+        }
+        ++count;
     }
-    count = listed.size();
-    if (listed.size() > buffer.size()) return remote_error::kBufferTooSmall;
-    for (std::size_t i = 0; i < listed.size(); ++i) buffer[i] = std::move(listed[i]);
-    return remote_error::kSuccess;
+    return count > buffer.size() ? remote_error::kBufferTooSmall : remote_error::kSuccess;
 }
 
 uint32_t SimRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnectionStatus& status) {
@@ -72,8 +77,8 @@ uint32_t SimRemoteAccess::GetConnectStatus(RemoteHandle handle, RemoteConnection
     if (!state) return remote_error::kInvalidHandle;
     status.state = *state;
     status.error = c->failed ? kDialFailedError : 0;
-    status.deviceType = c->deviceType.substr(0, kMaxDeviceType);
-    status.deviceName = c->deviceName.substr(0, kMaxDeviceName);
+    status.deviceType.assign(c->deviceType, 0, kMaxDeviceType);
+    status.deviceName.assign(c->deviceName, 0, kMaxDeviceName);
     return remote_error::kSuccess;
 }
 

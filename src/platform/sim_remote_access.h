@@ -32,6 +32,9 @@ public:
     // Within a poll the directory is looked at once, at the first call.
     void BeginPoll() override;
     void EndPoll() override;
+    // The folder watch's handle, where the system gives one.
+    NativeHandle TakeChangeHandle() override { return watch_.TakeWaitHandle(); }
+    void OnChangeReady() override { watch_.Collect(); }
 
     const std::string& StateDir() const { return dir_; }
 

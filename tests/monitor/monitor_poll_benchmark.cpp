@@ -101,9 +101,11 @@ void BM_PollSimulator(benchmark::State& state) {
     }
     Settle(dir.path());
     SimRemoteAccess access(dir.path());
+    if (state.range(0) != 0) access.TakeChangeHandle();
     MeasurePolls(access, state);
 }
-BENCHMARK(BM_PollSimulator);
+// waited: the event loop waits on the backend's handle, as Tollwick does.
+BENCHMARK(BM_PollSimulator)->ArgName("waited")->Arg(0)->Arg(1);
 
 // An empty state directory but for the simulator's own files.
 void BM_PollSimulatorIdle(benchmark::State& state) {
@@ -112,10 +114,11 @@ void BM_PollSimulatorIdle(benchmark::State& state) {
     Write(dir.file("lock"), "");
     Settle(dir.path());
     SimRemoteAccess access(dir.path());
+    if (state.range(0) != 0) access.TakeChangeHandle();
     CConnectionMonitor monitor(&access);
     for (auto _ : state) monitor.Poll();
 }
-BENCHMARK(BM_PollSimulatorIdle);
+BENCHMARK(BM_PollSimulatorIdle)->ArgName("waited")->Arg(0)->Arg(1);
 
 bool SkippedWithoutNmMock(benchmark::State& state) {
     const std::string missing = test::NmMock::Missing();

@@ -98,5 +98,33 @@ TEST(FolderWatch, AFolderThatComesAndGoesIsWatchedWhenItIsThere) {
     EXPECT_EQ(unwatched.Check(), FolderChange::Unknown);
 }
 
+// A watch whose handle the caller waits on reads only when told to collect:
+// a change is told by the first look after it was collected.
+TEST(FolderWatch, AWatchWaitedOnTellsWhatWasCollected) {
+    test::TempDir root;
+    const std::string dir = root.file("state");
+    fs::create_directory(dir);
+    FolderWatch watch(dir);
+    if (watch.TakeWaitHandle() == kNoHandle) GTEST_SKIP() << "no handle to wait on here";
+    EXPECT_EQ(watch.Check(), FolderChange::Changed);
+    EXPECT_EQ(watch.Check(), FolderChange::Unchanged);
+
+    Write(dir + "/file", "f");
+    EXPECT_EQ(watch.Check(), FolderChange::Unchanged) << "not collected yet";
+    watch.Collect();
+    EXPECT_EQ(watch.Check(), FolderChange::Changed);
+    EXPECT_EQ(watch.Check(), FolderChange::Unchanged);
+
+    fs::remove_all(dir);
+    watch.Collect();
+    EXPECT_EQ(watch.Check(), FolderChange::Changed);
+    EXPECT_EQ(watch.Check(), FolderChange::Unknown);
+    fs::create_directory(dir);
+    EXPECT_EQ(watch.Check(), FolderChange::Changed);
+    Write(dir + "/file", "g");
+    watch.Collect();
+    EXPECT_EQ(watch.Check(), FolderChange::Changed);
+}
+
 } // namespace
 } // namespace tollwick

@@ -112,7 +112,9 @@ TEST_F(SimBackendTest, EnumerationNeedsRoomForEveryLiveCall) {
     std::size_t count = 0;
     EXPECT_EQ(access.EnumConnections(one, count), remote_error::kBufferTooSmall);
     EXPECT_EQ(count, 2u);
-    std::vector<RemoteConnectionInfo> two(2);
+    // What a buffer held from before is replaced whole.
+    std::vector<RemoteConnectionInfo> two(
+        2, {9, "a longer entry name from before", "ISDN", "a longer device name from before"});
     ASSERT_EQ(access.EnumConnections(two, count), remote_error::kSuccess);
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(two[0].handle, 1u);
@@ -120,6 +122,7 @@ TEST_F(SimBackendTest, EnumerationNeedsRoomForEveryLiveCall) {
     EXPECT_EQ(two[0].deviceType, "MODEM");
     EXPECT_EQ(two[0].deviceName, "Standard 56000 bps Modem");
     EXPECT_EQ(two[1].handle, 2u);
+    EXPECT_EQ(two[1].entryName, "B");
 
     RemoteConnectionStatus status;
     EXPECT_EQ(access.GetConnectStatus(3, status), remote_error::kInvalidHandle);

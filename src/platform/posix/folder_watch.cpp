@@ -24,6 +24,8 @@ bool EndsWith(const char* name, const std::string& suffix) {
 struct FolderWatch::Native {
     int fd = -1; // the inotify instance
     int watch = -1;
+    bool changed = false; // collected since the last look
+    bool lost = false;
 };
 
 FolderWatch::FolderWatch(std::string path, std::string suffix, bool notify)
@@ -51,10 +53,14 @@ void FolderWatch::DropWatch() {
     native_->watch = -1;
 }
 
-FolderChange FolderWatch::Check() {
-    if (native_->watch < 0 && !AddWatch()) return FolderChange::Unknown;
-    bool changed = fresh_, lost = false;
-    fresh_ = false;
+NativeHandle FolderWatch::TakeWaitHandle() {
+    if (native_->fd < 0) return kNoHandle;
+    waited_ = true;
+    return native_->fd;
+}
+
+void FolderWatch::Collect() {
+    if (native_->fd < 0) return;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(native_->fd, buffer, sizeof buffer);
@@ -63,13 +69,21 @@ FolderChange FolderWatch::Check() {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) changed = true;
-            if (event->wd != native_->watch) continue; // left from a watch dropped before
-            if (event->mask & kSelfEvents) lost = true;
+            if (event->mask & IN_Q_OVERFLOW) native_->changed = true;
+            if (native_->watch < 0 || event->wd != native_->watch)
+                continue; // left from a watch dropped before
+            if (event->mask & kSelfEvents) native_->lost = true;
             if ((event->mask & kEntryEvents) && (event->len == 0 || EndsWith(event->name, suffix_)))
-                changed = true;
+                native_->changed = true;
         }
     }
+}
+
+FolderChange FolderWatch::Check() {
+    if (native_->watch < 0 && !AddWatch()) return FolderChange::Unknown;
+    if (!waited_) Collect();
+    const bool changed = fresh_ || native_->changed, lost = native_->lost;
+    fresh_ = native_->changed = native_->lost = false;
     if (lost) {
         // Set again on the next look (the folder may be back by then).
         DropWatch();

@@ -75,6 +75,11 @@ void FolderWatch::DropWatch() {
     native_->folder = INVALID_HANDLE_VALUE;
 }
 
+// The watch is looked at by Check(): its event stays set until then.
+NativeHandle FolderWatch::TakeWaitHandle() { return kNoHandle; }
+
+void FolderWatch::Collect() {}
+
 FolderChange FolderWatch::Check() {
     if (!Watching() && !AddWatch()) return FolderChange::Unknown;
     bool changed = fresh_, lost = false;

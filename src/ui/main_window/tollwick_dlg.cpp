@@ -473,9 +473,12 @@ void CTollwickDlg::OnTimerTick() {
 
     // Nothing here waits on the user: boxes are shown once the tick has
     // returned, so ticks keep coming while any of them is up.
-    // One reading of the clock prices every call of the tick.
-    const Moment now = Clock::current().moment();
-    for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot, now);
+    // One reading of the clock prices every call of the tick; with no call
+    // tracked there is nothing to price.
+    if (monitor.GetTableSize() != 0) {
+        const Moment now = Clock::current().moment();
+        for (std::size_t slot = 0; slot < app_.GetSlotCount(); ++slot) CheckSlot(slot, now);
+    }
     UpdateExportedTrayMenu();
     // The tip's limit note moves with the calls.
     if (const int active = monitor.GetActiveCount(); active != 0) UpdateTrayTip(active);

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,6 +56,7 @@ void BM_MainWindowHeartbeat(benchmark::State& state) {
             std::ofstream(simDir + "/" + sim::ConnectionFileName(c.handle))
                 << sim::FormatSimConnection(c);
         }
+        QCoreApplication::processEvents(); // the folder's change is told
         // Two ticks: the calls are found, then timed.
         window.OnTimerTick();
         window.OnTimerTick();

@@ -160,6 +160,29 @@ TEST_F(MainWindowTest, ConnectionsUpdateTipStatusAndUnregisteredMessage) {
     EXPECT_EQ(LoggedCalls()[0].cost, 0.0f);
 }
 
+// Idle ticks price nothing; a call that comes up after them is timed from
+// the tick that found it and priced from then on.
+TEST_F(MainWindowTest, ACallAfterIdleHeartbeatsIsTimedFromItsStart) {
+    SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
+    for (int tick = 0; tick < 3; ++tick) {
+        Heartbeat();
+        clock_.advanceSeconds(60);
+    }
+    access_->Add(4, "Work", remote_state::kConnected);
+    Heartbeat(); // found; active at the next tick
+    clock_.advanceSeconds(1);
+    const Instant start = clock_.moment().instant;
+    Heartbeat();
+    const ActiveConnection* call = Monitor().FindConnection(4);
+    ASSERT_NE(call, nullptr);
+    ASSERT_TRUE(call->startInstant);
+    EXPECT_EQ(call->startInstant->seconds, start.seconds);
+    const float first = call->callCost;
+    clock_.advanceSeconds(600);
+    Heartbeat();
+    EXPECT_GT(call->callCost, first);
+}
+
 TEST_F(MainWindowTest, CostLimitWarnsOnceAndYesHangsUp) {
     SetPhoneEntryCallType(app_->GetStore(), "Work", "Local Call");
     SetLimit("Local Call", kCostLimit, 15, 0.0f, 1);
