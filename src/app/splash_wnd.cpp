@@ -40,8 +40,13 @@ CSplashWnd::~CSplashWnd() {
     if (!qApp) return;
     qApp->removeEventFilter(this);
     // The picture and the window's backing store are gone once this returns:
-    // their pages go back to the system.
-    QTimer::singleShot(0, qApp, [] { ReturnFreedMemory(); });
+    // their pages go back to the system, and the font engines the credit line
+    // was drawn with (glyphs, the font file's mapping) with them. The tray
+    // needs no font; a window opened later finds its engines again.
+    QTimer::singleShot(0, qApp, [] {
+        QFont::cleanup();
+        ReturnFreedMemory();
+    });
 }
 
 const QPixmap& CSplashWnd::Picture() {

@@ -24,7 +24,7 @@ int RunTollwick(QApplication& application, CTollwickApp::Environment environment
     if (started == CTollwickApp::StartResult::CannotLock) return 1;
     {
         InstallReports();
-        CTollwickDlg window(app, nullptr, CTollwickDlg::Controls::AfterTrayIcon);
+        CTollwickDlg window(app, nullptr, CTollwickDlg::Controls::WhenShown);
         app.SetMainWindow(&window);
         QObject::connect(&window, &CTollwickDlg::ended, &application, &QCoreApplication::quit,
                          Qt::QueuedConnection);

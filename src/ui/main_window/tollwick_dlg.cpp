@@ -110,9 +110,22 @@ CTollwickDlg::~CTollwickDlg() {
     tray_.Destroy();
 }
 
+void CTollwickDlg::SetUpWindow() {
+    if (!units_) units_ = SetUpDialog(*this, kMainWindowDesign);
+}
+
 void CTollwickDlg::MakeControls() {
     if (messages_) return;
-    BuildControls(SetUpDialog(*this, kMainWindowDesign));
+    SetUpWindow();
+    BuildControls(*units_);
+    // What the window has said meanwhile.
+    if (!messagesText_.isEmpty()) messages_->setText(messagesText_);
+    if (initialised_) UpdateStatusButton(app_.GetMonitor().GetActiveCount());
+}
+
+void CTollwickDlg::setVisible(bool visible) {
+    if (visible) MakeControls();
+    QDialog::setVisible(visible);
 }
 
 void CTollwickDlg::BuildControls(DialogBaseUnits units) {
@@ -156,7 +169,7 @@ void CTollwickDlg::Initialise() {
     // The icon first: everything else here can follow it.
     TryCreateTray();
     if (!tray_.IsEnabled()) trayRetry_.start();
-    MakeControls();
+    SetUpWindow();
     ClearMessages();
     ShowNotice(QString::fromStdString(app_.TakeContinuationNotice()));
     UpdateTrayTip(app_.GetMonitor().GetActiveCount());
@@ -248,6 +261,7 @@ void CTollwickDlg::UpdateTrayTip(int activeCount) {
 }
 
 void CTollwickDlg::UpdateStatusButton(int activeCount) {
+    if (!status_) return; // set when the controls are made
     const QString wanted =
         qs(activeCount != 0 ? main_texts::kStatusActive : main_texts::kStatusUnavailable);
     if (status_->text() != wanted) status_->setText(wanted);
@@ -276,14 +290,14 @@ void CTollwickDlg::UpdateMessages() {
     else
         messagesText_ = qs(notice_.isEmpty() ? main_texts::kMessagesNone : "Messages:");
     if (!notice_.isEmpty()) messagesText_ += QLatin1Char('\n') + notice_;
-    messages_->setText(messagesText_);
+    if (messages_) messages_->setText(messagesText_);
 }
 
 void CTollwickDlg::ShowSettingsNotSavedMessage(const std::string& reason) {
     if (messagesBeforeNotSaved_.isEmpty()) messagesBeforeNotSaved_ = messagesText_;
     messagesText_ = qs(main_texts::kMessagesNotSaved) + QString::fromStdString(reason) +
                     qs(main_texts::kMessagesNotSavedEnd);
-    messages_->setText(messagesText_);
+    if (messages_) messages_->setText(messagesText_);
 }
 
 void CTollwickDlg::ClearSettingsNotSavedMessage() {
@@ -291,7 +305,7 @@ void CTollwickDlg::ClearSettingsNotSavedMessage() {
     // A message that came meanwhile stays.
     if (messagesText_.startsWith(qs(main_texts::kMessagesNotSaved))) {
         messagesText_ = messagesBeforeNotSaved_;
-        messages_->setText(messagesText_);
+        if (messages_) messages_->setText(messagesText_);
     }
     messagesBeforeNotSaved_.clear();
 }
@@ -301,7 +315,6 @@ void CTollwickDlg::TellStatusDialogConnectionEnded(const ActiveConnection& copy)
 }
 
 void CTollwickDlg::OpenMainWindow() {
-    MakeControls(); // shown before Initialise made them (no tray)
     hideWhenRestored_.stop();
     if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "app/main_window_link.h"
 #include "platform/instant.h"
@@ -91,16 +92,17 @@ public:
     static constexpr int kRestoreStepMs = 20;
     static constexpr int kRestoreSteps = 25;
 
-    // When the window's controls are made: at once, or by Initialise once the
-    // tray icon has been asked for (the icon need not wait for the fonts and
-    // widgets of a window that starts hidden).
-    enum class Controls { Now, AfterTrayIcon };
+    // When the window's controls are made: at once, or when the window is
+    // first shown (a window that starts hidden in the tray holds no widgets
+    // until the user opens it; its frame and size are set by Initialise, once
+    // the tray icon has been asked for).
+    enum class Controls { Now, WhenShown };
 
     explicit CTollwickDlg(CTollwickApp& app, QWidget* parent = nullptr,
                           Controls controls = Controls::Now);
     ~CTollwickDlg() override;
 
-    // Initialisation: tray icon, the controls when not made yet, messages,
+    // Initialisation: tray icon, the window's frame and size, messages,
     // timer, purge decision; then the window hides itself in the tray.
     void Initialise();
 
@@ -115,6 +117,8 @@ public:
     void TellStatusDialogConnectionEnded(const ActiveConnection& copy) override;
     QWidget* OwnerWindow() override { return this; }
 
+    // Makes the controls before the window is first shown.
+    void setVisible(bool visible) override;
     void OpenMainWindow();
     void ExitTollwick();
     void HideToTray();
@@ -157,7 +161,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Lays out the window and makes its controls, once.
+    // Sets the window's frame and size in dialog units, once.
+    void SetUpWindow();
+    // Sets up the window and makes its controls, once.
     void MakeControls();
     void BuildControls(DialogBaseUnits units);
     void OnStatus();
@@ -178,6 +184,7 @@ private:
     CTollwickApp& app_;
     std::unique_ptr<ScheduleSource> schedules_; // the heartbeat's schedules
     QIcon icon_;
+    std::optional<DialogBaseUnits> units_; // once the window is set up
     QLabel* messages_ = nullptr;
     QString messagesText_;
     QString messagesBeforeNotSaved_; // shown again once the settings are saved

@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, StartsHiddenWithEveryControlAtItsDesignPlace) {
     GrabPng(*window_, QStringLiteral("main_window"));
 }
 
-TEST_F(MainWindowTest, TheStartUpWindowMakesItsControlsOnceTheTrayIconIsAskedFor) {
+TEST_F(MainWindowTest, TheStartUpWindowMakesItsControlsWhenFirstShown) {
     const auto layout = [](const QWidget& window) {
         std::map<QString, std::pair<QRect, QString>> controls;
         for (const QPushButton* button : window.findChildren<QPushButton*>())
@@ -117,15 +117,34 @@ TEST_F(MainWindowTest, TheStartUpWindowMakesItsControlsOnceTheTrayIconIsAskedFor
     const QSize size = window_->size();
     window_.reset();
 
-    CTollwickDlg later(*app_, nullptr, CTollwickDlg::Controls::AfterTrayIcon);
+    CTollwickDlg later(*app_, nullptr, CTollwickDlg::Controls::WhenShown);
     app_->SetMainWindow(&later);
-    EXPECT_TRUE(later.findChildren<QPushButton*>().isEmpty());
     EXPECT_FALSE(later.Tray().IsEnabled());
     later.Initialise();
     EXPECT_TRUE(later.Tray().IsEnabled());
-    EXPECT_EQ(later.size(), size);
-    EXPECT_EQ(layout(later), whole);
+    // Hidden in the tray: its frame and size as before, no controls yet.
     EXPECT_FALSE(later.isVisible());
+    EXPECT_EQ(later.size(), size);
+    EXPECT_TRUE(later.findChildren<QPushButton*>().isEmpty());
+    EXPECT_TRUE(later.findChildren<QLabel*>().isEmpty());
+
+    // What it was told meanwhile shows once it is opened: here by the first
+    // unregistered number of a call, which brings the window up.
+    later.ShowNotice(QStringLiteral("A call was logged."));
+    access_->Add(1, "Home", remote_state::kConnectDevice);
+    later.OnTimerTick();
+    access_->SetState(1, remote_state::kConnected);
+    later.OnTimerTick();
+    ASSERT_TRUE(later.isVisible());
+    auto expected = whole;
+    expected[names::kStatus].second = "Status";
+    expected[names::kMessages].second = later.MessagesText();
+    EXPECT_EQ(layout(later), expected);
+    EXPECT_TRUE(later.MessagesText().startsWith(main_texts::kMessagesNewEntries));
+    EXPECT_TRUE(later.MessagesText().endsWith("\nA call was logged."));
+    EXPECT_EQ(later.focusWidget(), later.findChild<QPushButton*>(names::kOk));
+    access_->Vanish(1);
+    later.OnTimerTick();
 }
 
 TEST_F(MainWindowTest, StatusWithoutAConnectionSaysSoAndOpensNothing) {

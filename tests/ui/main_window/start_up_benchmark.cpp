@@ -34,11 +34,11 @@ struct StartedApp {
 };
 
 // The main window as start-up makes it before it asks for the tray icon:
-// 0 with its controls (laid out in the dialog font), 1 with them left until after.
+// 0 with its controls (laid out in the dialog font), 1 with them left until it is shown.
 void BM_MainWindowBeforeTheTrayIcon(benchmark::State& state) {
     StartedApp started;
     const auto controls =
-        state.range(0) == 0 ? CTollwickDlg::Controls::Now : CTollwickDlg::Controls::AfterTrayIcon;
+        state.range(0) == 0 ? CTollwickDlg::Controls::Now : CTollwickDlg::Controls::WhenShown;
     for (auto _ : state) {
         CTollwickDlg window(started.app, nullptr, controls);
         benchmark::DoNotOptimize(&window);

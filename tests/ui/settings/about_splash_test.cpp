@@ -133,5 +133,26 @@ TEST_F(SplashAtStartUpTest, EmbeddingAndAutomationSuppressTheSplash) {
     }
 }
 
+TEST_F(AboutSplashTest, TextDrawsAsBeforeOnceTheSplashHasLetGoOfItsFonts) {
+    QLabel label(QStringLiteral("Phone Entries 0123456789"));
+    label.setFont(DialogFont());
+    label.adjustSize();
+    const QImage before = test::Grab(label);
+
+    CSplashWnd* splash = CSplashWnd::Create();
+    ASSERT_NE(splash, nullptr);
+    (void)test::Grab(*splash); // its credit line drawn
+    QTest::mouseClick(splash, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return CSplashWnd::Current() == nullptr; }));
+    QCoreApplication::processEvents(); // what its end posted
+
+    EXPECT_EQ(test::Grab(label), before);
+    QLabel later(label.text());
+    later.setFont(DialogFont());
+    later.adjustSize();
+    EXPECT_EQ(later.size(), label.size());
+    EXPECT_EQ(test::Grab(later), before);
+}
+
 } // namespace
 } // namespace tollwick
