@@ -14,6 +14,14 @@ void UnsavedStoreRetry::Saved() {
     if (hooks_.saved) hooks_.saved();
 }
 
+void UnsavedStoreRetry::Check(ConfigStore& store) {
+    if (!store.hasUnsavedChanges()) {
+        Saved();
+        return;
+    }
+    Check(store, Clock::now());
+}
+
 void UnsavedStoreRetry::Check(ConfigStore& store, Clock::time_point now) {
     if (!store.hasUnsavedChanges()) {
         Saved();

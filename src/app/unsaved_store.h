@@ -23,7 +23,9 @@ public:
     explicit UnsavedStoreRetry(Hooks hooks) : hooks_(std::move(hooks)) {}
 
     // Each heartbeat: tells a new failure, tries again when the pause is over.
-    void Check(ConfigStore& store, Clock::time_point now = Clock::now());
+    // The clock is read only while something is unsaved.
+    void Check(ConfigStore& store);
+    void Check(ConfigStore& store, Clock::time_point now);
     // At exit: one last try whatever the pause; the reason goes to standard
     // error when it fails. True when nothing is left unsaved.
     bool SaveAtExit(ConfigStore& store);

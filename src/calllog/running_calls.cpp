@@ -415,8 +415,7 @@ std::vector<FinishedCall> RunningCallsKeeper::AfterPoll(CConnectionMonitor& moni
             return ended;
         }
     }
-    std::size_t active = 0;
-    monitor.ForEachActive([&active](const ActiveConnection&) { ++active; });
+    const auto active = static_cast<std::size_t>(monitor.GetActiveCount());
     // Idle with nothing on disk: no checkpoint, and no clock to read.
     if (!changed && active == 0 && !written_) return ended;
     const Instant now = Clock::current().moment().instant;
