@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "app/idle_memory.h"
 #include "app/pictures.h"
-#include "platform/memory.h"
 
 namespace tollwick {
 namespace {
@@ -41,12 +41,8 @@ CSplashWnd::~CSplashWnd() {
     qApp->removeEventFilter(this);
     // The picture and the window's backing store are gone once this returns:
     // their pages go back to the system, and the font engines the credit line
-    // was drawn with (glyphs, the font file's mapping) with them. The tray
-    // needs no font; a window opened later finds its engines again.
-    QTimer::singleShot(0, qApp, [] {
-        QFont::cleanup();
-        ReturnFreedMemory();
-    });
+    // was drawn with with them (the tray draws no text).
+    QTimer::singleShot(0, qApp, [] { ReleaseStartUpMemory(); });
 }
 
 const QPixmap& CSplashWnd::Picture() {

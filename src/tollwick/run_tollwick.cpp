@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "app/idle_memory.h"
+#include "app/splash_wnd.h"
 #include "reports/reports_command.h"
 #include "ui/main_window/tollwick_dlg.h"
 
@@ -31,8 +33,12 @@ int RunTollwick(QApplication& application, CTollwickApp::Environment environment
         QObject::connect(&app, &CTollwickApp::terminationRequested, &window,
                          &CTollwickDlg::EndDialog);
         // Start-up's store changes are written once the icon has had its
-        // moment: from the event loop, after the first events went out.
-        QTimer::singleShot(kStartUpWriteDelayMs, &app, [&app] { app.FinishStartUp(); });
+        // moment: from the event loop, after the first events went out. With
+        // no splash up (none, or gone already) start-up's memory goes then.
+        QTimer::singleShot(kStartUpWriteDelayMs, &app, [&app] {
+            app.FinishStartUp();
+            if (!CSplashWnd::Current()) ReleaseStartUpMemory();
+        });
         window.Initialise();
         app.SetOwnLoopLevel(1);
         if (!window.IsEnded()) application.exec();
