@@ -254,10 +254,22 @@ void CTollwickDlg::CheckTray() {
 }
 
 void CTollwickDlg::UpdateTrayTip(int activeCount) {
-    const std::string line = GetCurrentPhoneLine(app_.GetStore(), true);
-    const std::string note = activeCount != 0 ? FirstLimitTip(app_, *schedules_) : std::string();
-    const QString tip = QString::fromStdString(TrayTipText(line, activeCount, note));
-    if (tip != tray_.TooltipText()) tray_.SetTooltipText(tip);
+    // Made again only from what changed: most ticks change nothing in it.
+    ConfigStore& store = app_.GetStore();
+    MadeTip& made = madeTip_;
+    if (made.store != &store || made.storeChange != store.changeCount()) {
+        made.line = GetCurrentPhoneLine(store, true);
+        made.store = &store;
+        made.storeChange = store.changeCount();
+        made.activeCount = -1;
+    }
+    std::string note = activeCount != 0 ? FirstLimitTip(app_, *schedules_) : std::string();
+    if (activeCount != made.activeCount || note != made.note) {
+        made.activeCount = activeCount;
+        made.note = std::move(note);
+        made.text = QString::fromStdString(TrayTipText(made.line, activeCount, made.note));
+    }
+    if (made.text != tray_.TooltipText()) tray_.SetTooltipText(made.text);
 }
 
 void CTollwickDlg::UpdateStatusButton(int activeCount) {

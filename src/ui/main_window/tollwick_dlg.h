@@ -12,8 +12,10 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/main_window_link.h"
 #include "platform/instant.h"
@@ -26,6 +28,7 @@ class QMenu;
 namespace tollwick {
 
 class CColourButton;
+class ConfigStore;
 class CTollwickApp;
 class ScheduleSource;
 
@@ -192,6 +195,15 @@ private:
     QString notice_;                 // kept until the window is put away after it was seen
     CColourButton* status_ = nullptr;
     CSystemTray tray_;
+    // The tray tip as last made, and what it was made from.
+    struct MadeTip {
+        const ConfigStore* store = nullptr;
+        uint64_t storeChange = 0;
+        std::string line; // the current line's name as the store held it then
+        int activeCount = -1;
+        std::string note;
+        QString text;
+    } madeTip_;
     QMenu* exportedMenu_ = nullptr;
     QPointer<QAction> exportedExit_; // its Exit, greyed at every tick while a box is up
     QTimer timer_;
