@@ -40,8 +40,8 @@ CSplashWnd::~CSplashWnd() {
     if (!qApp) return;
     qApp->removeEventFilter(this);
     // The picture and the window's backing store are gone once this returns:
-    // their pages go back to the system, and the font engines the credit line
-    // was drawn with with them (the tray draws no text).
+    // their pages go back to the system, and with them the font engines the
+    // credit line was drawn with (the tray draws no text).
     QTimer::singleShot(0, qApp, [] { ReleaseStartUpMemory(); });
 }
 
