@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "costing/running_call.h"
 #include "model/call_types.h"
 #include "model/phone_lines.h"
@@ -44,42 +46,46 @@ TEST(CachedScheduleSource, KeepsEachScheduleUntilTheStoreChanges) {
     EXPECT_FLOAT_EQ(cache.Get(*other, "PhoneLine1", "Local Call").rate(RateBand::Peak), 0.03f);
 }
 
-TEST(CachedScheduleSource, TheHeartbeatPricesATariffChangedWhileTheCallIsUp) {
-    auto store = ConfigStore::inMemory();
-    InitialisePhoneLines(*store);
-    SetPhoneEntryCallType(*store, "Work", "Local Call");
+// A call of "Work" (Local Call) up since 09:00, priced through the cache.
+class CachedScheduleSourceCall : public ::testing::Test {
+protected:
+    CachedScheduleSourceCall() {
+        InitialisePhoneLines(*store);
+        SetPhoneEntryCallType(*store, "Work", "Local Call");
+    }
+    RunningCallCost PriceAt910() { return PriceRunningCall(call, *store, At(0, 9, 10), cache); }
+
+    std::unique_ptr<ConfigStore> store = ConfigStore::inMemory();
     CachedScheduleSource cache;
     const RunningCall call{"Work", At(0, 9, 0)};
-    EXPECT_NEAR(PriceRunningCall(call, *store, At(0, 9, 10), cache).callCost, 0.3f, 1e-6);
+};
+
+TEST_F(CachedScheduleSourceCall, TheHeartbeatPricesATariffChangedWhileTheCallIsUp) {
+    EXPECT_NEAR(PriceAt910().callCost, 0.3f, 1e-6);
 
     store->writeString(kLocal, "Peak Rate", "0.060000");
-    EXPECT_NEAR(PriceRunningCall(call, *store, At(0, 9, 10), cache).callCost, 0.6f, 1e-6);
+    EXPECT_NEAR(PriceAt910().callCost, 0.6f, 1e-6);
     // The limit total is read afresh too.
     store->writeInt(kLocal, "LimitType", kCostLimit);
     store->writeInt(kLocal, "CostRateLimitFlags", 15);
     store->writeString(kLocal, "TotalCost", "2.000000");
-    EXPECT_NEAR(PriceRunningCall(call, *store, At(0, 9, 10), cache).periodCost, 2.6f, 1e-6);
+    EXPECT_NEAR(PriceAt910().periodCost, 2.6f, 1e-6);
     store->writeString(kLocal, "TotalCost", "3.000000");
-    EXPECT_NEAR(PriceRunningCall(call, *store, At(0, 9, 10), cache).periodCost, 3.6f, 1e-6);
+    EXPECT_NEAR(PriceAt910().periodCost, 3.6f, 1e-6);
 }
 
-TEST(CachedScheduleSource, TheHeartbeatFollowsAnEntryMovedAndTheLineChangedWhileTheCallIsUp) {
-    auto store = ConfigStore::inMemory();
-    InitialisePhoneLines(*store);
-    SetPhoneEntryCallType(*store, "Work", "Local Call");
-    CachedScheduleSource cache;
-    const RunningCall call{"Work", At(0, 9, 0)};
-    EXPECT_EQ(PriceRunningCall(call, *store, At(0, 9, 10), cache).callTypeKey, "Local Call");
+TEST_F(CachedScheduleSourceCall, TheHeartbeatFollowsAnEntryMovedAndTheLineChangedWhileTheCallIsUp) {
+    EXPECT_EQ(PriceAt910().callTypeKey, "Local Call");
 
     SetPhoneEntryCallType(*store, "Work", "National Call");
-    const RunningCallCost moved = PriceRunningCall(call, *store, At(0, 9, 10), cache);
+    const RunningCallCost moved = PriceAt910();
     EXPECT_EQ(moved.callTypeKey, "National Call");
     UnregisterPhoneEntry(*store, "Work");
-    EXPECT_EQ(PriceRunningCall(call, *store, At(0, 9, 10), cache).callTypeKey, "");
+    EXPECT_EQ(PriceAt910().callTypeKey, "");
 
     store->writeString("", kCurrentPhoneLine, "PhoneLine2");
     EXPECT_EQ(cache.CurrentLine(*store), "PhoneLine2");
-    EXPECT_EQ(PriceRunningCall(call, *store, At(0, 9, 10), cache).phoneLineKey, "PhoneLine2");
+    EXPECT_EQ(PriceAt910().phoneLineKey, "PhoneLine2");
 }
 
 } // namespace
