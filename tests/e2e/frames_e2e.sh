@@ -76,7 +76,7 @@ xdotool windowminimize "$main_id"
 # Hidden (withdrawn), not left iconic in a taskbar.
 hidden() { ! visible '^Tollwick$' && ! xprop -id "$main_id" WM_STATE | grep -q Iconic; }
 wait_for 10 hidden || fail "the main window is not in the tray: $(xprop -id "$main_id" WM_STATE)"
-tray_docked || fail "no Tollwick icon in the tray after minimise"
+wait_for 10 tray_docked || fail "no Tollwick icon in the tray after minimise"
 shot frames-06-minimised
 stop_tollwick
 echo "frames: PASS"
